@@ -1,0 +1,13 @@
+# ulo_target_warnings(target): the project's warning set, errors when asked for.
+add_library(ulo_warnings INTERFACE)
+target_compile_options(ulo_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Woverloaded-virtual -Wconversion -Wno-sign-conversion -Wnull-dereference -Wimplicit-fallthrough)
+if(ULO_WARNINGS_AS_ERRORS)
+  target_compile_options(ulo_warnings INTERFACE -Werror)
+endif()
+
+if(ULO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
