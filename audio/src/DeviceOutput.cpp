@@ -1,0 +1,100 @@
+#include "DeviceOutput.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace audio::detail {
+
+namespace {
+// Frames mixed ahead of the device: enough to ride out a busy moment, small enough that a stop or
+// a volume change is heard within a few tens of milliseconds.
+constexpr std::size_t kAheadFrames = 4096;
+} // namespace
+
+DeviceOutput::DeviceOutput(Mixer& mixer, Log& log) : mixer_(mixer), log_(log), ring_(kAheadFrames * 2) {}
+
+DeviceOutput::~DeviceOutput() {
+    close();
+}
+
+bool DeviceOutput::open(int bufferFrames) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log_.warning(std::string("Audio: no audio device (") + SDL_GetError() + "), running without sound");
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = static_cast<Uint8>(kChannels);
+    want.samples = static_cast<Uint16>(bufferFrames);
+    want.callback = &DeviceOutput::callback;
+    want.userdata = this;
+    SDL_AudioSpec got{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0); // SDL converts if the card differs
+    if (device_ == 0) {
+        log_.warning(std::string("Audio: cannot open the audio device (") + SDL_GetError() +
+                     "), running without sound");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    // Fill the ring before the first callback so playback starts without a gap.
+    float block[Mixer::kBlockFrames * 2];
+    while (ring_.freeSpace() >= Mixer::kBlockFrames * 2) {
+        mixer_.render(block, Mixer::kBlockFrames);
+        ring_.write(block, Mixer::kBlockFrames * 2);
+        mixed_.fetch_add(Mixer::kBlockFrames, std::memory_order_relaxed);
+    }
+    running_ = true;
+    thread_ = std::thread([this] { mixLoop(); });
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void DeviceOutput::close() {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 1);
+    running_ = false;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void DeviceOutput::pause(bool paused) {
+    paused_ = paused;
+    if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
+}
+
+void DeviceOutput::mixLoop() {
+    float block[Mixer::kBlockFrames * 2];
+    while (running_.load(std::memory_order_relaxed)) {
+        if (!paused_.load(std::memory_order_relaxed) && ring_.freeSpace() >= Mixer::kBlockFrames * 2) {
+            mixer_.render(block, Mixer::kBlockFrames);
+            ring_.write(block, Mixer::kBlockFrames * 2);
+            mixed_.fetch_add(Mixer::kBlockFrames, std::memory_order_relaxed);
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void DeviceOutput::callback(void* self, std::uint8_t* stream, int bytes) {
+    auto* out = static_cast<DeviceOutput*>(self);
+    std::size_t samples = static_cast<std::size_t>(bytes) / sizeof(float);
+    float* data = reinterpret_cast<float*>(stream);
+    std::size_t got = out->ring_.read(data, samples);
+    if (got < samples) {
+        std::memset(data + got, 0, (samples - got) * sizeof(float));
+        out->underruns_.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+} // namespace audio::detail
