@@ -1,0 +1,51 @@
+#pragma once
+// Scene files: JSON documents describing trees of objects with their components and field values.
+// The format is described in docs/scene-format.md. A document with a mistake is refused whole:
+// nothing of it is created, and the message names the file, the object and the field.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/reflection.hpp"
+
+namespace engine {
+
+class World;
+
+struct LoadResult {
+    bool ok = false;
+    std::string error;
+    std::vector<SceneObject*> roots;
+};
+
+// Finds the text of a template document by name (the scene manager asks its sources).
+using TemplateLookup = std::function<std::optional<std::pair<std::string, std::string>>(const std::string& name)>;
+
+class SceneLoader {
+public:
+    SceneLoader(World& world, const TypeRegistry& registry, TemplateLookup templates);
+
+    // A scene document ({"objects": [...]}): its objects become children of parent (or scene roots).
+    LoadResult loadScene(const Json& document, const std::string& origin, SceneObject* parent = nullptr);
+    // A template document ({"template": name, "object": {...}}): one new object, a deep copy.
+    LoadResult loadTemplate(const Json& document, const std::string& origin, SceneObject* parent = nullptr);
+    // Instantiates a template by name through the lookup.
+    LoadResult instantiate(const std::string& templateName, SceneObject* parent = nullptr);
+    // A deep copy of a live object: references inside the copy point into the copy, others stay.
+    LoadResult clone(SceneObject& original, SceneObject* parent);
+
+    // Writes an object tree in the scene format (registered components only).
+    Json serialize(SceneObject& root);
+
+private:
+    struct Build;
+    LoadResult run(const std::string& origin, SceneObject* parent, const std::function<void(Build&)>& body);
+
+    World& world_;
+    const TypeRegistry& registry_;
+    TemplateLookup templates_;
+};
+
+} // namespace engine
