@@ -37,6 +37,10 @@ struct FileCloser {
 } // namespace
 
 std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (bytes.empty()) {
+        error = "not a readable archive: the file is empty";
+        return std::nullopt;
+    }
     zip_error_t zipError;
     zip_error_init(&zipError);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);

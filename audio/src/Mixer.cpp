@@ -131,7 +131,11 @@ std::vector<Playback*> Mixer::takeAll() {
 void Mixer::render(float* out, std::size_t frames) {
     while (frames > 0) {
         std::size_t n = std::min(frames, kBlockFrames);
+        bool idle = active_.empty();
         applyCommands();
+        if (idle) {
+            busCurrent_ = busTarget_; // nothing was sounding: no glide needed, start at the new levels
+        }
         renderBlock(out, n);
         out += 2 * n;
         frames -= n;

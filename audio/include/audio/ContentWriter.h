@@ -17,6 +17,9 @@ namespace audio {
 class BankWriter {
 public:
     struct Clip {
+        Clip(double at, std::string what, std::optional<double> length = std::nullopt, double in = 0.0,
+             double out = 0.0, double db = 0.0)
+            : time(at), target(std::move(what)), duration(length), fadeIn(in), fadeOut(out), volumeDb(db) {}
         double time = 0.0;
         std::string target;
         std::optional<double> duration;
@@ -29,6 +32,8 @@ public:
         std::string label;
     };
     struct Action {
+        Action(std::string kind, std::string what, double fadeSeconds = 0.0, bool everyObject = false)
+            : type(std::move(kind)), target(std::move(what)), fade(fadeSeconds), global(everyObject) {}
         std::string type; // "play", "stop", "pause" or "resume"
         std::string target;
         double fade = 0.0;
