@@ -1,0 +1,74 @@
+// The desktop launcher: reads the command line, boots the engine and opens the first scene.
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/engine.hpp"
+#include "placeholder_scene.hpp"
+
+#ifndef ULO_DEFAULT_CONTENT
+#define ULO_DEFAULT_CONTENT "content"
+#endif
+
+namespace {
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+void registerTypes() { engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene"); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Ulo, a guided-meditation application"};
+    std::string dataDir;
+    std::string contentDir = ULO_DEFAULT_CONTENT;
+    std::string firstScene = "Placeholder";
+    bool headless = false;
+    float frameTime = 1.0f / 60.0f;
+    double runFor = 0;
+    bool networkOff = false;
+    cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
+    cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
+    cli.add_option("--scene", firstScene, "Scene to open first")->capture_default_str();
+    cli.add_flag("--headless", headless, "No window and no sound card; a virtual clock");
+    cli.add_option("--frame-time", frameTime, "Seconds per frame on the virtual clock (headless)")
+        ->check(CLI::Range(0.0001, 10.0))
+        ->capture_default_str();
+    cli.add_option("--run-for", runFor, "Seconds of application time to run, then quit (0: until closed)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--network-off", networkOff, "Behave as if the device had no network");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!headless && !hasDisplay()) {
+        std::cout << "No display found: running headless." << std::endl;
+        headless = true;
+    }
+    if (headless && runFor <= 0) {
+        runFor = 60;
+        std::cout << "Headless: running 60 s of application time (choose with --run-for)." << std::endl;
+    }
+
+    engine::ApplicationConfig config;
+    config.headless = headless;
+    config.frameTime = frameTime;
+    config.dataFolder = dataDir;
+    config.contentFolder = contentDir;
+    config.networkOff = networkOff;
+    registerTypes();
+
+    engine::Application application(config);
+    engine::Log::info("Data folder: " + engine::Platform::persistentDataPath().string());
+    auto load = application.scenes().loadScene(firstScene);
+    if (load->failed) {
+        std::cerr << "The first scene could not be opened; see the debug log." << std::endl;
+        return 1;
+    }
+    application.run(runFor > 0 ? std::optional<double>(runFor) : std::nullopt);
+    engine::Log::info("Goodbye");
+    return 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The application loop. One frame, in this order:
+//   platform events (input, focus, quit, resize)      hooks: PlatformEvents
+//   pending scene load completes
+//   start of new components
+//   updates
+//   routines resume
+//   tweens advance
+//   audio callbacks                                     hooks: AfterUpdates
+//   storage client dispatch                             hooks: Dispatch
+//   render                                              hooks: Render
+//   frame pacing (real clock only)
+//   deferred destruction                                hooks: EndOfFrame (after it)
+// Headless runs use a virtual clock: every frame lasts the configured frame time, and the real
+// time since start-up is the sum of those frames, so hours of application time run in seconds.
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/reflection.hpp"
+#include "engine/scene_manager.hpp"
+#include "engine/world.hpp"
+
+namespace engine {
+
+struct ApplicationConfig {
+    bool headless = true;
+    float frameTime = 1.0f / 60.0f;   // seconds per frame on the virtual clock
+    std::filesystem::path dataFolder; // empty: the platform's preference folder
+    std::filesystem::path contentFolder; // built-in scenes and templates
+    bool networkOff = false;
+    bool logToFile = true;  // debug.log in the data folder
+    bool echoLog = true;    // debug log lines also on standard error
+};
+
+enum class FrameStage { PlatformEvents, AfterUpdates, Dispatch, Render, EndOfFrame, Count };
+
+class Application {
+public:
+    explicit Application(ApplicationConfig config);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* current();
+
+    World& world() { return *world_; }
+    SceneManager& scenes() { return *scenes_; }
+    const ApplicationConfig& config() const { return config_; }
+    bool headless() const { return config_.headless; }
+
+    using Hook = std::function<void(float deltaTime)>;
+    void addHook(FrameStage stage, Hook hook);
+
+    // One frame with the configured clock; or with a chosen frame time on the virtual clock.
+    void frame();
+    void frame(float deltaTime);
+    // Frames until quit is asked for or, when given, until that much application time has passed.
+    void run(std::optional<double> seconds = std::nullopt);
+
+    // Notifications from the platform layer, delivered to components in the next frame.
+    void notifyFocus(bool hasFocus);
+    void notifyPause(bool paused);
+
+private:
+    void runFrame(float deltaTime);
+    float measureRealDelta();
+    void pace(std::chrono::steady_clock::time_point frameStart);
+
+    ApplicationConfig config_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::array<std::vector<Hook>, static_cast<std::size_t>(FrameStage::Count)> hooks_;
+    std::vector<std::pair<bool, bool>> notifications_; // (isFocus, value)
+    std::chrono::steady_clock::time_point startedAt_;
+    std::chrono::steady_clock::time_point lastFrame_;
+    double virtualRealtime_ = 0;
+    bool firstFrame_ = true;
+};
+
+} // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// The scene engine's public surface in one include.
+
+#include "engine/application.hpp"
+#include "engine/component.hpp"
+#include "engine/ease.hpp"
+#include "engine/event.hpp"
+#include "engine/files.hpp"
+#include "engine/handle.hpp"
+#include "engine/input.hpp"
+#include "engine/log.hpp"
+#include "engine/math.hpp"
+#include "engine/platform.hpp"
+#include "engine/record_json.hpp"
+#include "engine/reflection.hpp"
+#include "engine/routine.hpp"
+#include "engine/scene_file.hpp"
+#include "engine/scene_manager.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
+#include "engine/tween.hpp"
+#include "engine/world.hpp"

@@ -1,0 +1,145 @@
+#include "engine/application.hpp"
+
+#include <thread>
+
+#include "engine/input.hpp"
+#include "engine/log.hpp"
+#include "engine/platform.hpp"
+#include "engine/time.hpp"
+
+namespace engine {
+namespace {
+Application* g_current = nullptr;
+// A long stall (a debugger, a slow disk) must not fast-forward animations by seconds.
+constexpr float kMaxRealDelta = 1.0f / 3.0f;
+} // namespace
+
+Application::Application(ApplicationConfig config) : config_(std::move(config)) {
+    Time::reset();
+    Input::reset();
+    Platform::reset();
+    Platform::setDesktopAvailable(!config_.headless);
+    if (!config_.dataFolder.empty()) {
+        Platform::setPersistentDataPath(config_.dataFolder);
+    }
+    if (config_.networkOff) {
+        Platform::setReachabilityOverride(NetworkReachability::NotReachable);
+    }
+    Log::setEchoToStderr(config_.echoLog);
+    if (config_.logToFile) {
+        std::error_code ec;
+        std::filesystem::create_directories(Platform::persistentDataPath(), ec);
+        Log::setFile(Platform::persistentDataPath() / "debug.log");
+    }
+    world_ = std::make_unique<World>();
+    scenes_ = std::make_unique<SceneManager>(*world_, TypeRegistry::global());
+    if (!config_.contentFolder.empty()) {
+        scenes_->addSource(std::make_shared<FolderSceneSource>(config_.contentFolder));
+    }
+    startedAt_ = lastFrame_ = std::chrono::steady_clock::now();
+    g_current = this;
+}
+
+Application::~Application() {
+    world_->clearAll();
+    scenes_.reset();
+    world_.reset();
+    if (config_.logToFile) {
+        Log::setFile({});
+    }
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+}
+
+Application* Application::current() { return g_current; }
+
+void Application::addHook(FrameStage stage, Hook hook) {
+    hooks_[static_cast<std::size_t>(stage)].push_back(std::move(hook));
+}
+
+void Application::notifyFocus(bool hasFocus) { notifications_.emplace_back(true, hasFocus); }
+void Application::notifyPause(bool paused) { notifications_.emplace_back(false, paused); }
+
+float Application::measureRealDelta() {
+    const auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - lastFrame_).count();
+    lastFrame_ = now;
+    if (firstFrame_) {
+        dt = 1.0f / static_cast<float>(std::max(1, Time::targetFrameRate()));
+    }
+    return std::min(dt, kMaxRealDelta);
+}
+
+void Application::frame() {
+    runFrame(config_.headless ? config_.frameTime : measureRealDelta());
+}
+
+void Application::frame(float deltaTime) { runFrame(deltaTime); }
+
+void Application::runFrame(float dt) {
+    const auto frameStart = std::chrono::steady_clock::now();
+    firstFrame_ = false;
+    double realtime;
+    if (config_.headless) {
+        virtualRealtime_ += dt;
+        realtime = virtualRealtime_;
+    } else {
+        realtime = std::chrono::duration<double>(frameStart - startedAt_).count();
+    }
+    Time::beginFrame(dt, realtime);
+    Input::beginFrame();
+    auto runHooks = [&](FrameStage stage) {
+        for (auto& h : hooks_[static_cast<std::size_t>(stage)]) {
+            h(dt);
+        }
+    };
+
+    runHooks(FrameStage::PlatformEvents);
+    auto notifications = std::move(notifications_);
+    notifications_.clear();
+    for (auto [isFocus, value] : notifications) {
+        if (isFocus) {
+            world_->broadcastFocus(value);
+        } else {
+            world_->broadcastPause(value);
+        }
+    }
+    scenes_->applyPending();
+    world_->runStarts();
+    world_->runUpdates();
+    world_->runRoutines();
+    world_->runTweens(dt);
+    runHooks(FrameStage::AfterUpdates);
+    runHooks(FrameStage::Dispatch);
+    runHooks(FrameStage::Render);
+    if (!config_.headless) {
+        pace(frameStart);
+    }
+    world_->flushDestroyed();
+    runHooks(FrameStage::EndOfFrame);
+}
+
+void Application::pace(std::chrono::steady_clock::time_point frameStart) {
+    const int fps = Time::targetFrameRate();
+    if (fps <= 0) {
+        return;
+    }
+    const auto budget = std::chrono::duration<double>(1.0 / fps);
+    const auto spent = std::chrono::steady_clock::now() - frameStart;
+    if (spent < budget) {
+        std::this_thread::sleep_for(budget - spent);
+    }
+}
+
+void Application::run(std::optional<double> seconds) {
+    const double until = Time::time() + seconds.value_or(0);
+    while (!Platform::quitRequested()) {
+        if (seconds && Time::time() + 1e-9 >= until) {
+            break;
+        }
+        frame();
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,166 @@
+#include "engine/scene_manager.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.hpp"
+#include "engine/world.hpp"
+
+namespace engine {
+
+bool isPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 128 || name.front() == '.') {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    });
+}
+
+std::optional<SourceText> FolderSceneSource::read(const std::filesystem::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return SourceText{path.string(), text.str()};
+}
+
+std::optional<SourceText> FolderSceneSource::scene(std::string_view name) {
+    if (!isPlainName(name)) {
+        return std::nullopt;
+    }
+    return read(root_ / "scenes" / (std::string(name) + ".scene.json"));
+}
+
+std::optional<SourceText> FolderSceneSource::sceneTemplate(std::string_view name) {
+    if (!isPlainName(name)) {
+        return std::nullopt;
+    }
+    return read(root_ / "templates" / (std::string(name) + ".template.json"));
+}
+
+SceneManager::SceneManager(World& world, const TypeRegistry& registry)
+    : world_(world), loader_(world, registry, [this](const std::string& name) {
+          auto t = findTemplate(name);
+          return t ? std::optional(std::pair(t->origin, t->text)) : std::nullopt;
+      }) {}
+
+void SceneManager::addSource(std::shared_ptr<SceneSource> source) {
+    sources_.insert(sources_.begin(), std::move(source));
+}
+
+void SceneManager::removeSource(const SceneSource* source) {
+    sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [&](const auto& s) { return s.get() == source; }),
+                   sources_.end());
+}
+
+std::optional<SourceText> SceneManager::findScene(std::string_view name) {
+    for (auto& s : sources_) {
+        if (auto t = s->scene(name)) {
+            return t;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SourceText> SceneManager::findTemplate(std::string_view name) {
+    for (auto& s : sources_) {
+        if (auto t = s->sceneTemplate(name)) {
+            return t;
+        }
+    }
+    return std::nullopt;
+}
+
+bool SceneManager::hasScene(std::string_view name) { return isPlainName(name) && findScene(name).has_value(); }
+
+std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
+    auto load = std::make_shared<SceneLoad>();
+    load->name = name;
+    auto refuse = [&](const std::string& why) {
+        Log::error(why);
+        load->isDone = true;
+        load->failed = true;
+        return load;
+    };
+    if (name.empty()) {
+        return refuse("Cannot load a scene without a name");
+    }
+    auto text = isPlainName(name) ? findScene(name) : std::nullopt;
+    if (!text) {
+        return refuse("Cannot load scene \"" + name + "\": no scene has that name");
+    }
+    Json document = Json::parse(text->text, nullptr, false);
+    if (document.is_discarded()) {
+        return refuse("Cannot load scene \"" + name + "\": \"" + text->origin + "\" is not valid JSON");
+    }
+    if (pending_) {
+        pending_->isDone = true; // replaced by the newer request
+        pending_->failed = true;
+    }
+    pending_ = load;
+    pendingDocument_ = std::move(document);
+    pendingOrigin_ = text->origin;
+    return load;
+}
+
+void SceneManager::applyPending() {
+    if (!pending_) {
+        return;
+    }
+    auto load = std::move(pending_);
+    pending_.reset();
+    const Json document = std::move(pendingDocument_);
+    pendingDocument_ = Json();
+
+    // The new scene is built first, so that a refused file leaves the current scene as it was.
+    world_.beginBatch();
+    std::vector<SceneObject*> previous = world_.sceneRoots();
+    LoadResult result = loader_.loadScene(document, pendingOrigin_);
+    if (!result.ok) {
+        world_.endBatch();
+        Log::error("Cannot load scene \"" + load->name + "\": " + result.error);
+        load->isDone = true;
+        load->failed = true;
+        return;
+    }
+    for (SceneObject* old : previous) {
+        world_.destroyImmediate(*old);
+    }
+    world_.endBatch(); // the new scene wakes up
+    active_ = load->name;
+    load->progress = 1;
+    load->isDone = true;
+    Log::info("Scene loaded: " + load->name);
+}
+
+SceneObject* SceneManager::instantiate(const TemplateRef& ref, SceneObject* parent) {
+    return instantiate(ref.name, parent);
+}
+
+SceneObject* SceneManager::instantiate(const std::string& templateName, SceneObject* parent) {
+    if (!isPlainName(templateName)) {
+        Log::error("Cannot instantiate a template named \"" + templateName + "\"");
+        return nullptr;
+    }
+    LoadResult r = loader_.instantiate(templateName, parent);
+    if (!r.ok || r.roots.empty()) {
+        Log::error("Cannot instantiate template \"" + templateName + "\": " + r.error);
+        return nullptr;
+    }
+    return r.roots.front();
+}
+
+SceneObject* SceneManager::clone(SceneObject& original, SceneObject* parent) {
+    LoadResult r = loader_.clone(original, parent);
+    if (!r.ok || r.roots.empty()) {
+        Log::error("Cannot copy " + original.path() + ": " + r.error);
+        return nullptr;
+    }
+    return r.roots.front();
+}
+
+} // namespace engine
