@@ -91,6 +91,7 @@ void DeviceOutput::callback(void* self, std::uint8_t* stream, int bytes) {
     std::size_t samples = static_cast<std::size_t>(bytes) / sizeof(float);
     float* data = reinterpret_cast<float*>(stream);
     std::size_t got = out->ring_.read(data, samples);
+    out->played_.fetch_add(got / kChannels, std::memory_order_relaxed);
     if (got < samples) {
         std::memset(data + got, 0, (samples - got) * sizeof(float));
         out->underruns_.fetch_add(1, std::memory_order_relaxed);

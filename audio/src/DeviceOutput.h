@@ -22,6 +22,8 @@ public:
     bool active() const { return device_ != 0; }
     std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
     std::uint64_t mixedFrames() const { return mixed_.load(std::memory_order_relaxed); }
+    // Mixed frames the card has taken: what has been heard, give or take its own buffer.
+    std::uint64_t playedFrames() const { return played_.load(std::memory_order_relaxed); }
 
 private:
     static void callback(void* self, std::uint8_t* stream, int bytes);
@@ -36,6 +38,7 @@ private:
     std::atomic<bool> paused_{false};
     std::atomic<std::uint64_t> underruns_{0};
     std::atomic<std::uint64_t> mixed_{0};
+    std::atomic<std::uint64_t> played_{0};
 };
 
 } // namespace audio::detail

@@ -127,6 +127,7 @@ struct Engine::Impl {
     Mixer mixer;
     DeviceOutput device;
     std::deque<Command> overflow; // commands the ring had no room for, sent first next time
+    std::deque<Notice> held;      // notices not yet heard
     WavWriter wav;
     bool capturing = false;
     MixTap tap;
@@ -381,9 +382,16 @@ struct Engine::Impl {
         }
     }
 
+    // With a device, the mixer runs ahead of the speakers: a notice waits until its frame is heard.
     void drainNotices() {
         Notice n;
         while (notices.pop(n)) {
+            held.push_back(n);
+        }
+        std::uint64_t heard = device.active() ? device.playedFrames() : ~std::uint64_t{0};
+        while (!held.empty() && held.front().at <= heard) {
+            n = held.front();
+            held.pop_front();
             Playback* p = n.playback;
             auto it = posts.find(p->playingId);
             std::shared_ptr<PostRecord> rec = it == posts.end() ? nullptr : it->second;
@@ -447,8 +455,11 @@ struct Engine::Impl {
         }
         Notice n;
         while (notices.pop(n)) {
-            if (n.kind == Notice::Kind::End) {
-                delete n.playback;
+            held.push_back(n);
+        }
+        for (const Notice& h : held) {
+            if (h.kind == Notice::Kind::End) {
+                delete h.playback;
             }
         }
         for (Playback* p : mixer.takeAll()) {
@@ -483,6 +494,10 @@ void Engine::setLogSink(LogSink sink) {
 
 bool Engine::deviceActive() const {
     return impl_->device.active();
+}
+
+std::uint64_t Engine::deviceUnderruns() const {
+    return impl_->device.underruns();
 }
 
 void Engine::addBasePath(const std::filesystem::path& path) {

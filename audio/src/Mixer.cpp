@@ -58,7 +58,7 @@ void Mixer::applyCommand(const Command& c) {
         } else {
             // No room: it ends at once rather than never (the notice ring outsizes the voice list).
             c.playback->finished = true;
-            notices_.push({Notice::Kind::End, c.playback, 0});
+            notices_.push({Notice::Kind::End, c.playback, 0, clock_});
         }
         break;
     case Command::Kind::StopPlaying:
@@ -168,6 +168,7 @@ void Mixer::renderBlock(float* out, std::size_t frames) {
             active_.pop_back();
         }
     }
+    clock_ += frames;
 }
 
 bool Mixer::renderPlayback(Playback& p, float* out, std::size_t frames) {
@@ -203,7 +204,9 @@ bool Mixer::renderPlayback(Playback& p, float* out, std::size_t frames) {
         std::uint64_t reach = p.position + advance;
         bool atEnd = p.length != kForever && reach >= p.length;
         while (p.nextMarker < p.markers.size() && (p.markers[p.nextMarker].frame < reach || atEnd)) {
-            if (!notices_.push({Notice::Kind::Marker, &p, static_cast<std::uint32_t>(p.nextMarker)})) {
+            std::uint64_t frame = std::max(p.markers[p.nextMarker].frame, p.position);
+            std::uint64_t at = clock_ + std::min<std::uint64_t>(frame - p.position, advance);
+            if (!notices_.push({Notice::Kind::Marker, &p, static_cast<std::uint32_t>(p.nextMarker), at})) {
                 break; // the main thread is behind: try again next block
             }
             ++p.nextMarker;
@@ -214,7 +217,7 @@ bool Mixer::renderPlayback(Playback& p, float* out, std::size_t frames) {
         }
     }
     if (p.finished) {
-        return !notices_.push({Notice::Kind::End, &p, 0});
+        return !notices_.push({Notice::Kind::End, &p, 0, clock_ + frames});
     }
     return true;
 }

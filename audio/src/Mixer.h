@@ -32,6 +32,7 @@ struct Notice {
     Kind kind = Kind::End;
     Playback* playback = nullptr;
     std::uint32_t marker = 0;
+    std::uint64_t at = 0; // output frame (counted from the first frame mixed) where it happens
 };
 
 // Mixes the playing structures, 48 kHz stereo float. Runs on one thread at a time (the device's
@@ -59,6 +60,7 @@ private:
     SpscRing<Command>& commands_;
     SpscRing<Notice>& notices_;
     std::vector<Playback*> active_;
+    std::uint64_t clock_ = 0; // frames mixed so far
     std::array<float, kBusCount> busCurrent_{};
     std::array<float, kBusCount> busTarget_{};
     std::array<std::array<float, kBlockFrames>, kBusCount> busGain_{}; // bus x master, per frame

@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
         }
     }
-    if (!e.deviceActive()) {
+    if (e.deviceActive()) {
+        std::printf("device: %llu underruns\n", static_cast<unsigned long long>(e.deviceUnderruns()));
+    } else {
         std::printf("headless: wrote %s\n", (folder / "demo.wav").c_str());
     }
     return ended ? 0 : 1;

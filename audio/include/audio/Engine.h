@@ -44,6 +44,8 @@ public:
 
     void setLogSink(LogSink sink);
     bool deviceActive() const; // true when the sound card is playing
+    // Device callbacks that found fewer mixed frames than they needed (filled with silence).
+    std::uint64_t deviceUnderruns() const;
 
     // --- content -------------------------------------------------------------------------------
     // Base paths are searched newest first for packages and loose banks.
