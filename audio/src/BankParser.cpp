@@ -361,7 +361,8 @@ Bank parseDocument(const json& root) {
         bank.events.push_back(std::move(e));
     }
     // Switch containers declare their group and states too.
-    for (const auto& [name, s] : bank.structures) {
+    for (const auto& entry : bank.structures) {
+        const Structure& s = entry.second; // named, not bound: lambdas below capture it
         if (s.kind != StructureKind::Switch) {
             continue;
         }
