@@ -2,7 +2,7 @@
 add_library(ulo_warnings INTERFACE)
 target_compile_options(ulo_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wconversion -Wno-sign-conversion -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers -Wimplicit-fallthrough)
 if(ULO_WARNINGS_AS_ERRORS)
   target_compile_options(ulo_warnings INTERFACE -Werror)
 endif()

@@ -149,7 +149,7 @@ void RoutineScheduler::resumeReady() {
             continue;
         }
         Component* host = entries_[i].host.get();
-        if (!host || host->isDestroyed() || !host->object().activeInHierarchy()) {
+        if (!host || host->isDestroyed() || host->object().isDestroyed() || !host->object().activeInHierarchy()) {
             state->stopped = true;
             continue;
         }
@@ -178,5 +178,13 @@ void RoutineScheduler::clear() {
         destroyEntry(entries_.size() - 1);
     }
 }
+
+} // namespace engine
+
+namespace engine {
+
+RoutineHandle Component::startRoutine(Routine routine) { return world().routines().start(*this, std::move(routine)); }
+void Component::stopRoutine(RoutineHandle handle) { world().routines().stop(handle); }
+void Component::stopAllRoutines() { world().routines().stopAll(*this); }
 
 } // namespace engine

@@ -267,13 +267,17 @@ void TweenManager::killAll() {
 }
 
 void TweenManager::killTweensOf(const Object& target, bool complete) {
-    for (std::size_t i = 0; i < top_.size(); ++i) {
-        Record& r = *top_[i];
-        const Object* owner = r.ownerObject();
+    // Ids first: killing removes records from the list.
+    std::vector<std::uint64_t> ids;
+    for (const auto& r : top_) {
+        const Object* owner = r->ownerObject();
         const auto* component = dynamic_cast<const Component*>(owner);
-        if (!r.done && (owner == &target || (component && &component->object() == &target))) {
-            Tween(this, r.id).kill(complete);
+        if (!r->done && (owner == &target || (component && &component->object() == &target))) {
+            ids.push_back(r->id);
         }
+    }
+    for (auto id : ids) {
+        Tween(this, id).kill(complete);
     }
 }
 

@@ -41,11 +41,24 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
     return ref;
 }
 
+namespace {
+// From the request on, nothing of the tree updates or is found any more; it goes at the frame's end.
+void markDestroyRequested(SceneObject& o) {
+    o.destroyRequestedMark();
+    for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        o.component(i)->destroyRequestedMark();
+    }
+    for (auto* child : o.children()) {
+        markDestroyRequested(*child);
+    }
+}
+} // namespace
+
 void World::destroy(SceneObject& object) {
     if (object.destroyRequested_) {
         return;
     }
-    object.destroyRequested_ = true;
+    markDestroyRequested(object);
     destroyQueue_.emplace_back(&object);
 }
 

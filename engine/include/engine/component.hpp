@@ -42,6 +42,7 @@ public:
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     bool isDestroyed() const { return destroyRequested_; }
+    void destroyRequestedMark() { destroyRequested_ = true; }
 
     // The registered type of this component, or null for a type created only in code.
     const TypeInfo* typeInfo() const { return type_; }

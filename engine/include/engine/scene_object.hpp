@@ -25,6 +25,7 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
     bool isDestroyed() const { return destroyRequested_; }
+    void destroyRequestedMark() { destroyRequested_ = true; }
     bool isPersistent() const; // survives scene changes (its root was marked)
 
     SceneObject* parent() const { return parent_; }
