@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "audio/Engine.h"
+#include "audio_demo.hpp"
 #include "engine/engine.hpp"
 #include "placeholder_scene.hpp"
+#include "services/sound.hpp"
 
 #ifndef ULO_DEFAULT_CONTENT
 #define ULO_DEFAULT_CONTENT "content"
@@ -32,6 +35,8 @@ int main(int argc, char** argv) {
     float frameTime = 1.0f / 60.0f;
     double runFor = 0;
     bool networkOff = false;
+    bool audioDemo = false;
+    std::string audioCapture;
     cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
     cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
     cli.add_option("--scene", firstScene, "Scene to open first")->capture_default_str();
@@ -42,6 +47,8 @@ int main(int argc, char** argv) {
     cli.add_option("--run-for", runFor, "Seconds of application time to run, then quit (0: until closed)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--network-off", networkOff, "Behave as if the device had no network");
+    cli.add_flag("--audio-demo", audioDemo, "Play the audio engine's demo piece");
+    cli.add_option("--audio-capture", audioCapture, "Headless: write everything the audio engine plays to this WAV");
     CLI11_PARSE(cli, argc, argv);
 
     if (!headless && !hasDisplay()) {
@@ -63,6 +70,17 @@ int main(int argc, char** argv) {
 
     engine::Application application(config);
     engine::Log::info("Data folder: " + engine::Platform::persistentDataPath().string());
+
+    audio::EngineConfig audioConfig;
+    audioConfig.mode = headless ? audio::EngineConfig::Mode::Headless : audio::EngineConfig::Mode::Device;
+    audioConfig.capturePath = audioCapture;
+    audio::Engine sound(audioConfig);
+    services::Sound::install(application, sound);
+    if (audioDemo && app::prepareAudioDemo(engine::Platform::persistentDataPath() / "audio-demo")) {
+        auto& demo = application.world().createObject("AudioDemo");
+        application.world().markPersistent(demo);
+        demo.addComponent<app::AudioDemo>();
+    }
     auto load = application.scenes().loadScene(firstScene);
     if (load->failed) {
         std::cerr << "The first scene could not be opened; see the debug log." << std::endl;
@@ -70,5 +88,6 @@ int main(int argc, char** argv) {
     }
     application.run(runFor > 0 ? std::optional<double>(runFor) : std::nullopt);
     engine::Log::info("Goodbye");
+    services::Sound::uninstall();
     return 0;
 }
