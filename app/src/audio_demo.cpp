@@ -1,9 +1,9 @@
 #include "audio_demo.hpp"
 
+#include "services/sound.hpp"
+
 #include <DemoContent.h>
 #include <cstdio>
-
-#include "services/sound.hpp"
 
 namespace app {
 
@@ -20,7 +20,8 @@ bool prepareAudioDemo(const std::filesystem::path& folder) {
 
 void AudioDemo::start() {
     services::Sound::setSwitch("Switch_Temps_Meditation", "duree_06min", object());
-    services::Sound::postEvent("Play_Demo_Meditation", object(), audio::kCallbackEndOfEvent | audio::kCallbackMarker,
+    services::Sound::postEvent("Play_Demo_Meditation", object(),
+                               audio::kCallbackEndOfEvent | audio::kCallbackMarker,
                                [this](const audio::CallbackInfo& info) {
                                    char line[128];
                                    if (info.kind == audio::CallbackKind::Marker) {

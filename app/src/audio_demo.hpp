@@ -1,9 +1,9 @@
 #pragma once
 // Plays the audio engine's demo piece through the launcher, so a person can hear the engine work.
 
-#include <filesystem>
-
 #include "engine/engine.hpp"
+
+#include <filesystem>
 
 namespace app {
 

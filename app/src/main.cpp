@@ -1,14 +1,14 @@
 // The desktop launcher: reads the command line, boots the engine and opens the first scene.
 
-#include <CLI/CLI.hpp>
-#include <cstdlib>
-#include <iostream>
-
 #include "audio/Engine.h"
 #include "audio_demo.hpp"
 #include "engine/engine.hpp"
 #include "placeholder_scene.hpp"
 #include "services/sound.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
 
 #ifndef ULO_DEFAULT_CONTENT
 #define ULO_DEFAULT_CONTENT "content"
@@ -22,7 +22,9 @@ bool hasDisplay() {
     return (x && *x) || (wayland && *wayland);
 }
 
-void registerTypes() { engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene"); }
+void registerTypes() {
+    engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene");
+}
 
 } // namespace
 
@@ -48,7 +50,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--network-off", networkOff, "Behave as if the device had no network");
     cli.add_flag("--audio-demo", audioDemo, "Play the audio engine's demo piece");
-    cli.add_option("--audio-capture", audioCapture, "Headless: write everything the audio engine plays to this WAV");
+    cli.add_option("--audio-capture", audioCapture,
+                   "Headless: write everything the audio engine plays to this WAV");
     CLI11_PARSE(cli, argc, argv);
 
     if (!headless && !hasDisplay()) {

@@ -2,12 +2,12 @@
 // loop that calls the same components' update function through a pointer. The ratio is printed at
 // the end.
 
+#include "engine/engine.hpp"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-#include "engine/engine.hpp"
 
 namespace {
 

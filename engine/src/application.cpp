@@ -1,11 +1,11 @@
 #include "engine/application.hpp"
 
-#include <thread>
-
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/platform.hpp"
 #include "engine/time.hpp"
+
+#include <thread>
 
 namespace engine {
 namespace {
@@ -52,14 +52,20 @@ Application::~Application() {
     }
 }
 
-Application* Application::current() { return g_current; }
+Application* Application::current() {
+    return g_current;
+}
 
 void Application::addHook(FrameStage stage, Hook hook) {
     hooks_[static_cast<std::size_t>(stage)].push_back(std::move(hook));
 }
 
-void Application::notifyFocus(bool hasFocus) { notifications_.emplace_back(true, hasFocus); }
-void Application::notifyPause(bool paused) { notifications_.emplace_back(false, paused); }
+void Application::notifyFocus(bool hasFocus) {
+    notifications_.emplace_back(true, hasFocus);
+}
+void Application::notifyPause(bool paused) {
+    notifications_.emplace_back(false, paused);
+}
 
 float Application::measureRealDelta() {
     const auto now = std::chrono::steady_clock::now();
@@ -75,7 +81,9 @@ void Application::frame() {
     runFrame(config_.headless ? config_.frameTime : measureRealDelta());
 }
 
-void Application::frame(float deltaTime) { runFrame(deltaTime); }
+void Application::frame(float deltaTime) {
+    runFrame(deltaTime);
+}
 
 void Application::runFrame(float dt) {
     const auto frameStart = std::chrono::steady_clock::now();

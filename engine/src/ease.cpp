@@ -6,12 +6,16 @@
 namespace engine {
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kBack = 1.70158f;         // overshoot of the back curves (about 10 %)
+constexpr float kBack = 1.70158f; // overshoot of the back curves (about 10 %)
 constexpr float kBackInOut = kBack * 1.525f;
-constexpr float kFlashStrength = 0.35f;   // how far a flash curve runs ahead of its quadratic base
+constexpr float kFlashStrength = 0.35f; // how far a flash curve runs ahead of its quadratic base
 
-float inQuad(float t) { return t * t; }
-float outQuad(float t) { return 1 - (1 - t) * (1 - t); }
+float inQuad(float t) {
+    return t * t;
+}
+float outQuad(float t) {
+    return 1 - (1 - t) * (1 - t);
+}
 } // namespace
 
 float evaluateEase(Ease ease, float t) {
@@ -52,7 +56,8 @@ float evaluateEase(Ease ease, float t) {
     case Ease::OutFlash:
         return outQuad(t) * (1 - kFlashStrength * std::sin(kPi * t) * (1 - t));
     case Ease::InOutFlash:
-        return t < 0.5f ? evaluateEase(Ease::InFlash, 2 * t) / 2 : 0.5f + evaluateEase(Ease::OutFlash, 2 * t - 1) / 2;
+        return t < 0.5f ? evaluateEase(Ease::InFlash, 2 * t) / 2
+                        : 0.5f + evaluateEase(Ease::OutFlash, 2 * t - 1) / 2;
     }
     return t;
 }

@@ -33,7 +33,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
             if (errno == EINTR) {
                 continue;
             }
-            const std::string why = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+            const std::string why =
+                std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
             ::close(fd);
             std::filesystem::remove(temp, ec);
             return fail(why);

@@ -66,6 +66,8 @@ Object* resolve(HandleId id) {
     return slot.generation == id.generation ? slot.object : nullptr;
 }
 
-std::size_t liveObjectCount() { return table().live; }
+std::size_t liveObjectCount() {
+    return table().live;
+}
 
 } // namespace engine::detail

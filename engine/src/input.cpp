@@ -19,20 +19,42 @@ Touch* Input::findTouch(int fingerId) {
 }
 
 namespace {
-bool has(const std::vector<std::int32_t>& v, std::int32_t key) { return std::find(v.begin(), v.end(), key) != v.end(); }
+bool has(const std::vector<std::int32_t>& v, std::int32_t key) {
+    return std::find(v.begin(), v.end(), key) != v.end();
+}
 } // namespace
 
-bool Input::getKey(std::int32_t key) { return has(state().held, key); }
-bool Input::getKeyDown(std::int32_t key) { return has(state().pressed, key); }
-bool Input::getKeyUp(std::int32_t key) { return has(state().released, key); }
+bool Input::getKey(std::int32_t key) {
+    return has(state().held, key);
+}
+bool Input::getKeyDown(std::int32_t key) {
+    return has(state().pressed, key);
+}
+bool Input::getKeyUp(std::int32_t key) {
+    return has(state().released, key);
+}
 
-void Input::touchDown(int fingerId, Vec2 position) { state().queue.push_back({EventKind::Down, fingerId, position}); }
-void Input::touchMove(int fingerId, Vec2 position) { state().queue.push_back({EventKind::Move, fingerId, position}); }
-void Input::touchUp(int fingerId, Vec2 position) { state().queue.push_back({EventKind::Up, fingerId, position}); }
-void Input::touchCancel(int fingerId) { state().queue.push_back({EventKind::Cancel, fingerId, {}}); }
-void Input::keyDown(std::int32_t key) { state().queue.push_back({EventKind::KeyDown, key, {}}); }
-void Input::keyUp(std::int32_t key) { state().queue.push_back({EventKind::KeyUp, key, {}}); }
-void Input::typeText(std::int32_t codepoint) { state().queue.push_back({EventKind::Text, codepoint, {}}); }
+void Input::touchDown(int fingerId, Vec2 position) {
+    state().queue.push_back({EventKind::Down, fingerId, position});
+}
+void Input::touchMove(int fingerId, Vec2 position) {
+    state().queue.push_back({EventKind::Move, fingerId, position});
+}
+void Input::touchUp(int fingerId, Vec2 position) {
+    state().queue.push_back({EventKind::Up, fingerId, position});
+}
+void Input::touchCancel(int fingerId) {
+    state().queue.push_back({EventKind::Cancel, fingerId, {}});
+}
+void Input::keyDown(std::int32_t key) {
+    state().queue.push_back({EventKind::KeyDown, key, {}});
+}
+void Input::keyUp(std::int32_t key) {
+    state().queue.push_back({EventKind::KeyUp, key, {}});
+}
+void Input::typeText(std::int32_t codepoint) {
+    state().queue.push_back({EventKind::Text, codepoint, {}});
+}
 
 void Input::beginFrame() {
     State& s = state();
@@ -103,6 +125,8 @@ void Input::beginFrame() {
     s.queue = std::move(later);
 }
 
-void Input::reset() { state() = State{}; }
+void Input::reset() {
+    state() = State{};
+}
 
 } // namespace engine

@@ -54,9 +54,15 @@ void Log::write(LogLevel level, std::string_view text) {
     }
 }
 
-void Log::info(std::string_view text) { write(LogLevel::Info, text); }
-void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
-void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+void Log::info(std::string_view text) {
+    write(LogLevel::Info, text);
+}
+void Log::warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+void Log::error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
 void Log::setFile(const std::filesystem::path& path) {
     auto& s = state();
@@ -83,7 +89,9 @@ std::vector<LogEntry> Log::entries() {
     return s.entries;
 }
 
-bool Log::contains(std::string_view text) { return count(text) > 0; }
+bool Log::contains(std::string_view text) {
+    return count(text) > 0;
+}
 
 bool Log::containsSubstring(std::string_view fragment) {
     auto& s = state();

@@ -1,14 +1,14 @@
 #include "engine/platform.hpp"
 
+#include "engine/log.hpp"
+#include "engine/time.hpp"
+
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
-
-#include "engine/log.hpp"
-#include "engine/time.hpp"
 
 namespace engine {
 namespace {
@@ -37,8 +37,10 @@ NetworkReachability probeInterfaces() {
     }
     bool up = false;
     for (ifaddrs* i = list; i; i = i->ifa_next) {
-        const bool usable = (i->ifa_flags & IFF_UP) && (i->ifa_flags & IFF_RUNNING) && !(i->ifa_flags & IFF_LOOPBACK);
-        const bool hasAddress = i->ifa_addr && (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6);
+        const bool usable =
+            (i->ifa_flags & IFF_UP) && (i->ifa_flags & IFF_RUNNING) && !(i->ifa_flags & IFF_LOOPBACK);
+        const bool hasAddress =
+            i->ifa_addr && (i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6);
         if (usable && hasAddress) {
             up = true;
             break;
@@ -64,7 +66,9 @@ std::filesystem::path Platform::persistentDataPath() {
     return s.dataPath;
 }
 
-void Platform::setPersistentDataPath(std::filesystem::path path) { state().dataPath = std::move(path); }
+void Platform::setPersistentDataPath(std::filesystem::path path) {
+    state().dataPath = std::move(path);
+}
 
 NetworkReachability Platform::internetReachability() {
     auto& s = state();
@@ -85,7 +89,9 @@ void Platform::setReachabilityOverride(std::optional<NetworkReachability> value)
     state().reachabilityOverride = value;
 }
 
-std::optional<NetworkReachability> Platform::reachabilityOverride() { return state().reachabilityOverride; }
+std::optional<NetworkReachability> Platform::reachabilityOverride() {
+    return state().reachabilityOverride;
+}
 
 std::string Platform::deviceModel() {
     std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
@@ -99,7 +105,8 @@ std::string Platform::deviceModel() {
 bool Platform::isOpenableURL(std::string_view url) {
     auto startsWith = [&](std::string_view p) {
         return url.size() > p.size() && std::equal(p.begin(), p.end(), url.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
                });
     };
     if (!(startsWith("https://") || startsWith("http://") || startsWith("mailto:"))) {
@@ -114,7 +121,8 @@ bool Platform::isOpenableURL(std::string_view url) {
 
 bool Platform::openURL(std::string_view url) {
     if (!isOpenableURL(url)) {
-        Log::error("Refused to open the address \"" + std::string(url) + "\": only web and mail addresses open");
+        Log::error("Refused to open the address \"" + std::string(url) +
+                   "\": only web and mail addresses open");
         return false;
     }
     auto& s = state();
@@ -130,12 +138,20 @@ bool Platform::openURL(std::string_view url) {
     return true;
 }
 
-const std::vector<std::string>& Platform::openedURLs() { return state().opened; }
+const std::vector<std::string>& Platform::openedURLs() {
+    return state().opened;
+}
 
-void Platform::setDesktopAvailable(bool available) { state().desktop = available; }
+void Platform::setDesktopAvailable(bool available) {
+    state().desktop = available;
+}
 
-void Platform::quit() { state().quit = true; }
-bool Platform::quitRequested() { return state().quit; }
+void Platform::quit() {
+    state().quit = true;
+}
+bool Platform::quitRequested() {
+    return state().quit;
+}
 
 void Platform::setSleepTimeout(SleepTimeout timeout) {
     auto& s = state();
@@ -149,9 +165,13 @@ void Platform::setSleepTimeout(SleepTimeout timeout) {
     }
 }
 
-SleepTimeout Platform::sleepTimeout() { return state().sleep; }
+SleepTimeout Platform::sleepTimeout() {
+    return state().sleep;
+}
 
-void Platform::setTargetFrameRate(int fps) { Time::setTargetFrameRate(fps); }
+void Platform::setTargetFrameRate(int fps) {
+    Time::setTargetFrameRate(fps);
+}
 
 void Platform::reset() {
     auto& s = state();

@@ -1,9 +1,9 @@
 #include "engine/reflection.hpp"
 
+#include "engine/log.hpp"
+
 #include <algorithm>
 #include <cstdio>
-
-#include "engine/log.hpp"
 
 namespace engine {
 
@@ -52,7 +52,9 @@ TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
     return *types_.back();
 }
 
-const TypeInfo* findTypeInfo(const std::type_info& type) { return TypeRegistry::global().find(type); }
+const TypeInfo* findTypeInfo(const std::type_info& type) {
+    return TypeRegistry::global().find(type);
+}
 
 const FieldInfo* TypeInfo::findField(std::string_view fieldName) const {
     for (const auto& f : fields) {
@@ -103,7 +105,9 @@ std::string ReadContext::where() const {
     return out;
 }
 
-void ReadContext::fail(const std::string& what) const { throw SceneFileError(where() + ": " + what); }
+void ReadContext::fail(const std::string& what) const {
+    throw SceneFileError(where() + ": " + what);
+}
 
 void ReadContext::resolveLater(std::string id, std::function<void(Object*)> apply) {
     pending.push_back({std::move(id), false, {}, std::move(apply), where()});
@@ -234,7 +238,8 @@ void FieldCodec<ScriptEvent>::read(const Json& j, ScriptEvent& v, ReadContext& c
     }
     v = ScriptEvent{};
     for (const auto& b : j) {
-        const bool live = b.is_object() && b.contains("live") && b["live"].is_array() && b["live"].size() == 2;
+        const bool live =
+            b.is_object() && b.contains("live") && b["live"].is_array() && b["live"].size() == 2;
         if (!b.is_object() || (!live && (!b.contains("target") || !b["target"].is_string())) ||
             !b.contains("operation") || !b["operation"].is_string()) {
             ctx.fail("a binding is {\"target\": \"id\", \"operation\": \"Name\"}");

@@ -1,11 +1,11 @@
 #include "engine/routine.hpp"
 
-#include <exception>
-
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/time.hpp"
 #include "engine/world.hpp"
+
+#include <exception>
 
 namespace engine {
 namespace {
@@ -26,8 +26,9 @@ void Routine::promise_type::unhandled_exception() {
 
 Routine::promise_type::Awaiter Routine::promise_type::waitFor(std::function<bool()> condition) {
     const auto frame = Time::frameCount();
-    return Awaiter{[frame, condition = std::move(condition)] { return Time::frameCount() > frame && condition(); },
-                   state.get()};
+    return Awaiter{
+        [frame, condition = std::move(condition)] { return Time::frameCount() > frame && condition(); },
+        state.get()};
 }
 
 Routine::promise_type::Awaiter Routine::promise_type::await_transform(NextFrame) {
@@ -80,7 +81,9 @@ Routine::~Routine() {
 
 // ---- scheduler ------------------------------------------------------------------------------
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    clear();
+}
 
 RoutineHandle RoutineScheduler::start(Component& host, Routine routine) {
     Routine::Handle h = routine.release();
@@ -149,7 +152,8 @@ void RoutineScheduler::resumeReady() {
             continue;
         }
         Component* host = entries_[i].host.get();
-        if (!host || host->isDestroyed() || host->object().isDestroyed() || !host->object().activeInHierarchy()) {
+        if (!host || host->isDestroyed() || host->object().isDestroyed() ||
+            !host->object().activeInHierarchy()) {
             state->stopped = true;
             continue;
         }
@@ -183,8 +187,14 @@ void RoutineScheduler::clear() {
 
 namespace engine {
 
-RoutineHandle Component::startRoutine(Routine routine) { return world().routines().start(*this, std::move(routine)); }
-void Component::stopRoutine(RoutineHandle handle) { world().routines().stop(handle); }
-void Component::stopAllRoutines() { world().routines().stopAll(*this); }
+RoutineHandle Component::startRoutine(Routine routine) {
+    return world().routines().start(*this, std::move(routine));
+}
+void Component::stopRoutine(RoutineHandle handle) {
+    world().routines().stop(handle);
+}
+void Component::stopAllRoutines() {
+    world().routines().stopAll(*this);
+}
 
 } // namespace engine

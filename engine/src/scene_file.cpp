@@ -1,10 +1,10 @@
 #include "engine/scene_file.hpp"
 
-#include <map>
-#include <set>
-
 #include "engine/log.hpp"
 #include "engine/world.hpp"
+
+#include <map>
+#include <set>
 
 namespace engine {
 namespace {
@@ -142,7 +142,8 @@ struct SceneLoader::Build {
         if (!j.is_object()) {
             ctx.fail("an object is a JSON object");
         }
-        const std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+        const std::string name =
+            j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
         ctx.objectPath = savedPath.empty() ? name : savedPath + "/" + name;
         checkKeys(j, kObjectKeys, "object", ctx);
         if (j.contains("name") && !j["name"].is_string()) {
@@ -204,7 +205,8 @@ struct SceneLoader::Build {
         return o;
     }
 
-    SceneObject& readInstance(const Json& j, SceneObject* parent, const std::string& scope, std::string& innerScope) {
+    SceneObject& readInstance(const Json& j, SceneObject* parent, const std::string& scope,
+                              std::string& innerScope) {
         if (!j["instance"].is_string()) {
             ctx.fail("\"instance\" names a template");
         }
@@ -283,7 +285,8 @@ struct SceneLoader::Build {
 SceneLoader::SceneLoader(World& world, const TypeRegistry& registry, TemplateLookup templates)
     : world_(world), registry_(registry), templates_(std::move(templates)) {}
 
-LoadResult SceneLoader::run(const std::string& origin, SceneObject* parent, const std::function<void(Build&)>& body) {
+LoadResult SceneLoader::run(const std::string& origin, SceneObject* parent,
+                            const std::function<void(Build&)>& body) {
     Build build{*this, {}, {}, {}, parent, {}, 0, 0, 0};
     build.ctx.file = origin;
     world_.beginBatch();
@@ -383,7 +386,8 @@ Json writeObject(SceneObject& o, WriteContext& ctx) {
         for (const auto& f : type->fields) {
             fields[f.name] = f.write(*c, ctx);
         }
-        components.push_back({{"type", type->name}, {"id", ctx.ids[c]}, {"enabled", c->enabled()}, {"fields", fields}});
+        components.push_back(
+            {{"type", type->name}, {"id", ctx.ids[c]}, {"enabled", c->enabled()}, {"fields", fields}});
     }
     j["components"] = components;
     Json children = Json::array();
@@ -405,7 +409,8 @@ Json SceneLoader::serialize(SceneObject& root) {
 
 LoadResult SceneLoader::clone(SceneObject& original, SceneObject* parent) {
     const Json object = serialize(original);
-    return loadTemplate(Json{{"template", original.name()}, {"object", object}}, "copy of " + original.path(), parent);
+    return loadTemplate(Json{{"template", original.name()}, {"object", object}}, "copy of " + original.path(),
+                        parent);
 }
 
 } // namespace engine

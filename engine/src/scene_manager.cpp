@@ -1,11 +1,11 @@
 #include "engine/scene_manager.hpp"
 
+#include "engine/log.hpp"
+#include "engine/world.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-
-#include "engine/log.hpp"
-#include "engine/world.hpp"
 
 namespace engine {
 
@@ -53,8 +53,9 @@ void SceneManager::addSource(std::shared_ptr<SceneSource> source) {
 }
 
 void SceneManager::removeSource(const SceneSource* source) {
-    sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [&](const auto& s) { return s.get() == source; }),
-                   sources_.end());
+    sources_.erase(
+        std::remove_if(sources_.begin(), sources_.end(), [&](const auto& s) { return s.get() == source; }),
+        sources_.end());
 }
 
 std::optional<SourceText> SceneManager::findScene(std::string_view name) {
@@ -75,7 +76,9 @@ std::optional<SourceText> SceneManager::findTemplate(std::string_view name) {
     return std::nullopt;
 }
 
-bool SceneManager::hasScene(std::string_view name) { return isPlainName(name) && findScene(name).has_value(); }
+bool SceneManager::hasScene(std::string_view name) {
+    return isPlainName(name) && findScene(name).has_value();
+}
 
 std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
     auto load = std::make_shared<SceneLoad>();

@@ -38,7 +38,9 @@ std::vector<SceneObject*> SceneObject::children() const {
     return out;
 }
 
-void SceneObject::setParent(SceneObject* parent) { world_->reparent(*this, parent); }
+void SceneObject::setParent(SceneObject* parent) {
+    world_->reparent(*this, parent);
+}
 
 SceneObject* SceneObject::root() {
     SceneObject* o = this;
@@ -90,7 +92,9 @@ Mat4 SceneObject::worldMatrix() const {
     return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
 }
 
-Vec3 SceneObject::worldPosition() const { return worldMatrix().translation(); }
+Vec3 SceneObject::worldPosition() const {
+    return worldMatrix().translation();
+}
 
 void SceneObject::setWorldPosition(Vec3 position) {
     transform_.localPosition =
@@ -107,8 +111,12 @@ Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeI
     return ref;
 }
 
-World& Component::world() const { return object_->world(); }
-const std::string& Component::objectName() const { return object_->name(); }
+World& Component::world() const {
+    return object_->world();
+}
+const std::string& Component::objectName() const {
+    return object_->name();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) {

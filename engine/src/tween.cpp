@@ -1,12 +1,12 @@
 #include "engine/tween.hpp"
 
-#include <algorithm>
-
 #include "engine/component.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/time.hpp"
 #include "engine/world.hpp"
+
+#include <algorithm>
 
 namespace engine {
 namespace {
@@ -282,7 +282,8 @@ void TweenManager::killTweensOf(const Object& target, bool complete) {
 }
 
 std::size_t TweenManager::activeCount() const {
-    return static_cast<std::size_t>(std::count_if(top_.begin(), top_.end(), [](const auto& r) { return !r->done; }));
+    return static_cast<std::size_t>(
+        std::count_if(top_.begin(), top_.end(), [](const auto& r) { return !r->done; }));
 }
 
 // ---- handle -----------------------------------------------------------------------------------
@@ -389,7 +390,8 @@ Tween value(Handle<Object> lifetime, float from, float to, float duration, std::
 Tween move(SceneObject& o, Vec3 worldPosition, float duration) {
     Handle<SceneObject> h(o);
     return tween::to<Vec3>(
-        h, [h] { return h->worldPosition(); }, [h](Vec3 v) { h->setWorldPosition(v); }, worldPosition, duration);
+        h, [h] { return h->worldPosition(); }, [h](Vec3 v) { h->setWorldPosition(v); }, worldPosition,
+        duration);
 }
 
 Tween moveLocal(SceneObject& o, Vec3 localPosition, float duration) {
@@ -409,21 +411,22 @@ Tween anchorMove(SceneObject& o, Vec2 anchoredPosition, float duration) {
 Tween anchorMoveX(SceneObject& o, float x, float duration) {
     Handle<SceneObject> h(o);
     return tween::to<float>(
-        h, [h] { return h->rect().anchoredPosition.x; }, [h](float v) { h->rect().anchoredPosition.x = v; }, x,
-        duration);
+        h, [h] { return h->rect().anchoredPosition.x; }, [h](float v) { h->rect().anchoredPosition.x = v; },
+        x, duration);
 }
 
 Tween anchorMoveY(SceneObject& o, float y, float duration) {
     Handle<SceneObject> h(o);
     return tween::to<float>(
-        h, [h] { return h->rect().anchoredPosition.y; }, [h](float v) { h->rect().anchoredPosition.y = v; }, y,
-        duration);
+        h, [h] { return h->rect().anchoredPosition.y; }, [h](float v) { h->rect().anchoredPosition.y = v; },
+        y, duration);
 }
 
 Tween scale(SceneObject& o, Vec3 s, float duration) {
     Handle<SceneObject> h(o);
     return tween::to<Vec3>(
-        h, [h] { return h->transform().localScale; }, [h](Vec3 v) { h->transform().localScale = v; }, s, duration);
+        h, [h] { return h->transform().localScale; }, [h](Vec3 v) { h->transform().localScale = v; }, s,
+        duration);
 }
 
 Tween scale(SceneObject& o, float uniformScale, float duration) {
@@ -433,7 +436,8 @@ Tween scale(SceneObject& o, float uniformScale, float duration) {
 Tween size(SceneObject& o, Vec2 sizeDelta, float duration) {
     Handle<SceneObject> h(o);
     return tween::to<Vec2>(
-        h, [h] { return h->rect().sizeDelta; }, [h](Vec2 v) { h->rect().sizeDelta = v; }, sizeDelta, duration);
+        h, [h] { return h->rect().sizeDelta; }, [h](Vec2 v) { h->rect().sizeDelta = v; }, sizeDelta,
+        duration);
 }
 
 namespace {
@@ -470,7 +474,9 @@ Tween fade(Component& colored, float alpha, float duration) {
         alpha, duration);
 }
 
-Tween sequence(Handle<Object> owner) { return currentTweens().addSequence(owner); }
+Tween sequence(Handle<Object> owner) {
+    return currentTweens().addSequence(owner);
+}
 
 } // namespace tween
 } // namespace engine

@@ -1,12 +1,12 @@
 #include "engine/world.hpp"
 
-#include <algorithm>
-#include <unordered_set>
-
 #include "engine/log.hpp"
 #include "engine/reflection.hpp"
 #include "engine/routine.hpp"
 #include "engine/tween.hpp"
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace engine {
 namespace {
@@ -26,7 +26,9 @@ World::~World() {
     }
 }
 
-World* World::current() { return g_current; }
+World* World::current() {
+    return g_current;
+}
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
@@ -75,7 +77,8 @@ void World::markPersistent(SceneObject& object) {
     if (root->persistentRoot_) {
         return;
     }
-    auto it = std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](const auto& p) { return p.get() == root; });
+    auto it =
+        std::find_if(sceneRoots_.begin(), sceneRoots_.end(), [&](const auto& p) { return p.get() == root; });
     if (it == sceneRoots_.end()) {
         return;
     }
@@ -244,7 +247,9 @@ void World::refreshActivation(SceneObject& object, bool parentActive) {
     }
 }
 
-void World::beginBatch() { ++batchDepth_; }
+void World::beginBatch() {
+    ++batchDepth_;
+}
 
 void World::endBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) {
@@ -253,14 +258,15 @@ void World::endBatch() {
     auto pending = std::move(batchAwake_);
     batchAwake_.clear();
     // Awake in execution order, then in the order of the file.
-    std::stable_sort(pending.begin(), pending.end(), [](const Handle<Component>& a, const Handle<Component>& b) {
-        const Component* ca = a.get();
-        const Component* cb = b.get();
-        if (!ca || !cb) {
-            return ca != nullptr && cb == nullptr;
-        }
-        return ca->executionOrder_ < cb->executionOrder_;
-    });
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Handle<Component>& a, const Handle<Component>& b) {
+                         const Component* ca = a.get();
+                         const Component* cb = b.get();
+                         if (!ca || !cb) {
+                             return ca != nullptr && cb == nullptr;
+                         }
+                         return ca->executionOrder_ < cb->executionOrder_;
+                     });
     for (auto& h : pending) {
         if (Component* c = h.get(); c && c->object_->activeInHierarchy_) {
             activate(*c);
@@ -273,11 +279,12 @@ void World::runStarts() {
     while (!startQueue_.empty()) {
         auto queue = std::move(startQueue_);
         startQueue_.clear();
-        std::stable_sort(queue.begin(), queue.end(), [](const Handle<Component>& a, const Handle<Component>& b) {
-            const Component* ca = a.get();
-            const Component* cb = b.get();
-            return ca && cb && ca->executionOrder_ < cb->executionOrder_;
-        });
+        std::stable_sort(queue.begin(), queue.end(),
+                         [](const Handle<Component>& a, const Handle<Component>& b) {
+                             const Component* ca = a.get();
+                             const Component* cb = b.get();
+                             return ca && cb && ca->executionOrder_ < cb->executionOrder_;
+                         });
         for (auto& h : queue) {
             Component* c = h.get();
             if (c && !c->started_ && c->live_ && !c->destroyRequested_) {
@@ -307,9 +314,13 @@ void World::runUpdates() {
     updating_ = false;
 }
 
-void World::runRoutines() { routines_->resumeReady(); }
+void World::runRoutines() {
+    routines_->resumeReady();
+}
 
-void World::runTweens(float deltaTime) { tweens_->advance(deltaTime); }
+void World::runTweens(float deltaTime) {
+    tweens_->advance(deltaTime);
+}
 
 void World::broadcastFocus(bool hasFocus) {
     for (auto* c : findComponents<Component>()) {
@@ -376,12 +387,15 @@ void World::destroyNow(SceneObject& object) {
         }
     }
     const std::unordered_set<const Component*> dead(dying.begin(), dying.end());
-    auto isDead = [&](const Component* c) { return dead.count(c) > 0; };
+    auto isDead = [&](const Component* c) {
+        return dead.count(c) > 0;
+    };
     updatables_.erase(std::remove_if(updatables_.begin(), updatables_.end(), isDead), updatables_.end());
     pendingUpdatables_.erase(std::remove_if(pendingUpdatables_.begin(), pendingUpdatables_.end(), isDead),
                              pendingUpdatables_.end());
     auto& siblings = siblingsOf(object);
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
     if (it != siblings.end()) {
         siblings.erase(it); // deletes the subtree; handles to it now read as null
     }

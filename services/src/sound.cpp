@@ -55,9 +55,13 @@ void Sound::install(engine::Application& application, audio::Engine& audioEngine
     });
 }
 
-void Sound::uninstall() { state() = SoundState{}; }
+void Sound::uninstall() {
+    state() = SoundState{};
+}
 
-audio::Engine* Sound::engine() { return state().engine; }
+audio::Engine* Sound::engine() {
+    return state().engine;
+}
 
 audio::ObjectId Sound::objectId(const engine::SceneObject& object) {
     const auto id = object.handleId();

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "engine/testing/harness.hpp"
 #include "test_components.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 using enginetest::Recorder;
@@ -69,7 +69,8 @@ TEST_F(Lifecycle, ExecutionOrderComesBeforeCreationOrder) {
     early.m_label = "early";
     journal.clear();
     h.frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"early:start", "late:start", "early:update", "late:update"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"early:start", "late:start", "early:update", "late:update"}));
 }
 
 TEST_F(Lifecycle, ComponentsAddedDuringAFrameStartInTheNext) {

@@ -1,7 +1,7 @@
+#include "engine/testing/harness.hpp"
+
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
-
-#include "engine/testing/harness.hpp"
 
 using namespace engine;
 
@@ -14,11 +14,16 @@ TEST(Platform, OnlyWebAndMailAddressesOpen) {
         bool opens;
     };
     const Case cases[] = {
-        {"https://www.example.org/credits", true}, {"http://example.org", true},
-        {"mailto:hello@example.org", true},        {"HTTPS://EXAMPLE.ORG", true},
-        {"file:///etc/passwd", false},             {"javascript:alert(1)", false},
-        {"https://a b", false},                    {"https://x\n--flag", false},
-        {"", false},                               {"https://", false},
+        {"https://www.example.org/credits", true},
+        {"http://example.org", true},
+        {"mailto:hello@example.org", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://a b", false},
+        {"https://x\n--flag", false},
+        {"", false},
+        {"https://", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Platform::openURL(c.url), c.opens) << c.url;

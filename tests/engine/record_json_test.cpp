@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include "engine/files.hpp"
 #include "engine/record_json.hpp"
 #include "engine/testing/harness.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,9 +29,10 @@ struct Root {
     std::vector<Step> m_steps = std::vector<Step>(2);
     std::string m_email;
     static constexpr auto recordFields() {
-        return std::tuple{engine::recordField("m_flag", &Root::m_flag), engine::recordField("m_volume", &Root::m_volume),
-                          engine::recordField("m_counts", &Root::m_counts), engine::recordField("m_steps", &Root::m_steps),
-                          engine::recordField("m_email", &Root::m_email)};
+        return std::tuple{
+            engine::recordField("m_flag", &Root::m_flag), engine::recordField("m_volume", &Root::m_volume),
+            engine::recordField("m_counts", &Root::m_counts), engine::recordField("m_steps", &Root::m_steps),
+            engine::recordField("m_email", &Root::m_email)};
     }
 };
 
@@ -53,7 +54,8 @@ TEST(RecordJson, WritesFieldsInDeclaredOrderPrettyWithOneLineEnd) {
 }
 
 TEST(RecordJson, ReadsIgnoringUnknownMembersAndKeepingDefaultsForMissingOnes) {
-    auto r = engine::recordFromText<Root>(R"({"m_flag": true, "m_future": [1, 2], "m_steps": [{"m_playCount": 4}]})");
+    auto r = engine::recordFromText<Root>(
+        R"({"m_flag": true, "m_future": [1, 2], "m_steps": [{"m_playCount": 4}]})");
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->m_flag);
     EXPECT_FLOAT_EQ(r->m_volume, 0.75f);
@@ -76,8 +78,8 @@ TEST(RecordJson, WrongTypesKeepTheirDefaultAndAreListed) {
     EXPECT_EQ(r->m_counts[0], 1);
     EXPECT_EQ(r->m_counts[1], 0);
     EXPECT_EQ(r->m_steps[0].m_playCount, 3) << "3.0 is a whole number";
-    EXPECT_EQ(problems, (engine::RecordProblems{"m_flag", "m_volume", "m_counts[1]", "m_counts (more than 3 values)",
-                                                "m_steps[1]"}));
+    EXPECT_EQ(problems, (engine::RecordProblems{"m_flag", "m_volume", "m_counts[1]",
+                                                "m_counts (more than 3 values)", "m_steps[1]"}));
     EXPECT_FALSE(engine::recordFromText<Root>("not json"));
     EXPECT_FALSE(engine::recordFromText<Root>("[1, 2]"));
 }
@@ -92,7 +94,8 @@ TEST(Files, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
 
     std::string error;
     EXPECT_FALSE(engine::writeFileAtomically(dir / "missing-dir-is-a-file" / "x", "y", &error) && false);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool root = ::geteuid() == 0; // root writes anywhere; the refusal cannot be shown then
     if (!root) {
         EXPECT_FALSE(engine::writeFileAtomically(file, "third\n", &error));

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "engine/testing/harness.hpp"
 #include "test_components.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 using enginetest::Everything;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/testing/harness.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -37,9 +37,13 @@ Routine waits(Steps& s, bool& flag) {
     s.mark("next");
     co_await WaitForSeconds{1.0};
     s.mark("second");
-    co_await WaitUntil{[&] { return flag; }};
+    co_await WaitUntil{[&] {
+        return flag;
+    }};
     s.mark("until");
-    co_await WaitWhile{[&] { return flag; }};
+    co_await WaitWhile{[&] {
+        return flag;
+    }};
     s.mark("while");
     co_await Countdown{3};
     s.mark("custom");

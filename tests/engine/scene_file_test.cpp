@@ -1,8 +1,8 @@
-#include <fstream>
-#include <gtest/gtest.h>
-
 #include "engine/testing/harness.hpp"
 #include "test_components.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
 
 using namespace engine;
 using enginetest::Everything;
@@ -143,26 +143,40 @@ struct BadCase {
 TEST_F(SceneFiles, AMistakeIsRefusedWithFileObjectAndFieldAndNothingIsCreated) {
     const std::vector<BadCase> cases = {
         {"not json", "{ nope", {"not valid JSON"}},
-        {"unknown type", R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", {"object \"A\"", "unknown component type", "Nope"}},
-        {"unknown field", R"({"objects":[{"name":"A","components":[{"type":"Everything","fields":{"m_nope":1}}]}]})",
+        {"unknown type",
+         R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})",
+         {"object \"A\"", "unknown component type", "Nope"}},
+        {"unknown field",
+         R"({"objects":[{"name":"A","components":[{"type":"Everything","fields":{"m_nope":1}}]}]})",
          {"object \"A\"", "field m_nope", "unknown field of Everything"}},
-        {"wrong value", R"({"objects":[{"name":"P","children":[{"name":"A","components":[{"type":"Everything","fields":{"m_count":"three"}}]}]}]})",
+        {"wrong value",
+         R"({"objects":[{"name":"P","children":[{"name":"A","components":[{"type":"Everything","fields":{"m_count":"three"}}]}]}]})",
          {"object \"P/A\"", "field m_count", "whole number"}},
-        {"out of range", R"({"objects":[{"name":"A","components":[{"type":"Everything","fields":{"m_count":9999999999}}]}]})",
+        {"out of range",
+         R"({"objects":[{"name":"A","components":[{"type":"Everything","fields":{"m_count":9999999999}}]}]})",
          {"field m_count", "out of range"}},
-        {"missing id", R"({"objects":[{"name":"A","components":[{"type":"Everything","fields":{"m_target":{"ref":"ghost"}}}]}]})",
+        {"missing id",
+         R"({"objects":[{"name":"A","components":[{"type":"Everything","fields":{"m_target":{"ref":"ghost"}}}]}]})",
          {"field m_target", "\"ghost\""}},
-        {"wrong kind", R"({"objects":[{"id":"b","name":"B"},{"name":"A","components":[{"type":"Everything","fields":{"m_peer":{"ref":"b"}}}]}]})",
+        {"wrong kind",
+         R"({"objects":[{"id":"b","name":"B"},{"name":"A","components":[{"type":"Everything","fields":{"m_peer":{"ref":"b"}}}]}]})",
          {"field m_peer", "does not name"}},
-        {"bad binding", R"({"objects":[{"id":"a","name":"A","components":[{"type":"Everything","fields":{"m_onClick":[{"target":"a","operation":"Nope"}]}}]}]})",
+        {"bad binding",
+         R"({"objects":[{"id":"a","name":"A","components":[{"type":"Everything","fields":{"m_onClick":[{"target":"a","operation":"Nope"}]}}]}]})",
          {"field m_onClick", "no operation Nope"}},
-        {"bad argument", R"({"objects":[{"id":"a","name":"A","components":[{"type":"Everything","fields":{"m_onClick":[{"target":"a","operation":"Add","argument":"x"}]}}]}]})",
+        {"bad argument",
+         R"({"objects":[{"id":"a","name":"A","components":[{"type":"Everything","fields":{"m_onClick":[{"target":"a","operation":"Add","argument":"x"}]}}]}]})",
          {"Add takes an int"}},
-        {"unknown object key", R"({"objects":[{"name":"A","colour":"red"}]})", {"object \"A\"", "\"colour\""}},
+        {"unknown object key",
+         R"({"objects":[{"name":"A","colour":"red"}]})",
+         {"object \"A\"", "\"colour\""}},
         {"duplicate id", R"({"objects":[{"id":"x","name":"A"},{"id":"x","name":"B"}]})", {"used twice"}},
-        {"bad colour", R"({"objects":[{"name":"A","components":[{"type":"Everything","fields":{"m_color":"#zz0000"}}]}]})",
+        {"bad colour",
+         R"({"objects":[{"name":"A","components":[{"type":"Everything","fields":{"m_color":"#zz0000"}}]}]})",
          {"field m_color", "colour"}},
-        {"unknown template", R"({"objects":[{"name":"A","instance":"Nope"}]})", {"unknown template \"Nope\""}},
+        {"unknown template",
+         R"({"objects":[{"name":"A","instance":"Nope"}]})",
+         {"unknown template \"Nope\""}},
     };
     write("scenes/Good.scene.json", R"({"objects":[{"name":"Stays"}]})");
     for (const auto& c : cases) {

@@ -1,10 +1,10 @@
 #pragma once
 // Small components shared by the engine tests.
 
+#include "engine/engine.hpp"
+
 #include <string>
 #include <vector>
-
-#include "engine/engine.hpp"
 
 namespace enginetest {
 

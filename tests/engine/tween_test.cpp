@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
 #include "engine/testing/harness.hpp"
 #include "test_components.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 
 namespace {
 
 TEST(Ease, CurvesStartAtZeroAndEndAtOne) {
-    const Ease all[] = {Ease::Linear,    Ease::InSine,    Ease::OutSine,   Ease::InOutSine, Ease::InQuad,
-                        Ease::OutQuad,   Ease::InOutQuad, Ease::InCubic,   Ease::OutCubic,  Ease::InOutCubic,
-                        Ease::InBack,    Ease::OutBack,   Ease::InOutBack, Ease::InFlash,   Ease::OutFlash,
-                        Ease::InOutFlash};
+    const Ease all[] = {Ease::Linear,    Ease::InSine,     Ease::OutSine,   Ease::InOutSine,
+                        Ease::InQuad,    Ease::OutQuad,    Ease::InOutQuad, Ease::InCubic,
+                        Ease::OutCubic,  Ease::InOutCubic, Ease::InBack,    Ease::OutBack,
+                        Ease::InOutBack, Ease::InFlash,    Ease::OutFlash,  Ease::InOutFlash};
     for (Ease e : all) {
         EXPECT_NEAR(evaluateEase(e, 0), 0, 1e-6) << static_cast<int>(e);
         EXPECT_NEAR(evaluateEase(e, 1), 1, 1e-6) << static_cast<int>(e);

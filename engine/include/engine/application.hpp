@@ -14,6 +14,10 @@
 // Headless runs use a virtual clock: every frame lasts the configured frame time, and the real
 // time since start-up is the sum of those frames, so hours of application time run in seconds.
 
+#include "engine/reflection.hpp"
+#include "engine/scene_manager.hpp"
+#include "engine/world.hpp"
+
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -22,20 +26,16 @@
 #include <optional>
 #include <vector>
 
-#include "engine/reflection.hpp"
-#include "engine/scene_manager.hpp"
-#include "engine/world.hpp"
-
 namespace engine {
 
 struct ApplicationConfig {
     bool headless = true;
-    float frameTime = 1.0f / 60.0f;   // seconds per frame on the virtual clock
-    std::filesystem::path dataFolder; // empty: the platform's preference folder
+    float frameTime = 1.0f / 60.0f;      // seconds per frame on the virtual clock
+    std::filesystem::path dataFolder;    // empty: the platform's preference folder
     std::filesystem::path contentFolder; // built-in scenes and templates
     bool networkOff = false;
-    bool logToFile = true;  // debug.log in the data folder
-    bool echoLog = true;    // debug log lines also on standard error
+    bool logToFile = true; // debug.log in the data folder
+    bool echoLog = true;   // debug log lines also on standard error
 };
 
 enum class FrameStage { PlatformEvents, AfterUpdates, Dispatch, Render, EndOfFrame, Count };

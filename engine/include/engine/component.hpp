@@ -11,11 +11,11 @@
 //   onDestroy   once, when it is destroyed at the end of the frame (only if it was awoken)
 //   onApplicationFocus / onApplicationPause   platform notifications to every active component
 
-#include <cstdint>
-#include <string>
-
 #include "engine/handle.hpp"
 #include "engine/math.hpp"
+
+#include <cstdint>
+#include <string>
 
 namespace engine {
 

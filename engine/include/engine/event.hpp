@@ -2,12 +2,12 @@
 // A bindable event: persistent bindings to operations of components (from scene files), and
 // listeners added in code. A button's click and a slider's value change are ScriptEvents.
 
+#include "engine/handle.hpp"
+#include "engine/value.hpp"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "engine/handle.hpp"
-#include "engine/value.hpp"
 
 namespace engine {
 
@@ -27,7 +27,9 @@ public:
     void invoke(const Value& eventValue = {}) const;
 
     void addBinding(EventBinding binding) { bindings_.push_back(std::move(binding)); }
-    void addListener(std::function<void(const Value&)> listener) { listeners_.push_back(std::move(listener)); }
+    void addListener(std::function<void(const Value&)> listener) {
+        listeners_.push_back(std::move(listener));
+    }
     void removeAllListeners() { listeners_.clear(); }
     const std::vector<EventBinding>& bindings() const { return bindings_; }
     std::size_t listenerCount() const { return listeners_.size(); }

@@ -11,7 +11,8 @@ namespace engine {
 // Writes a file so that readers see either the old or the new content, never a part: a temporary
 // file in the same folder, flushed to disk, then renamed over the target. On failure the old file
 // stays, the temporary file is removed, and error (when given) says why.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string* error = nullptr);
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
 

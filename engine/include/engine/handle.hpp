@@ -48,8 +48,7 @@ public:
     }
     Handle(T& object) : id_(object.handleId()) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Handle(const Handle<U>& other) : id_(other.id()) {}
+    requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : id_(other.id()) {}
 
     // Checked conversion: null when the object is not a T.
     static Handle fromId(detail::HandleId id) {

@@ -3,10 +3,10 @@
 // feeds raw events; beginFrame() turns them into this frame's state. The mouse acts as touch 0.
 // Positions are in window pixels from the bottom-left corner.
 
+#include "engine/math.hpp"
+
 #include <cstdint>
 #include <vector>
-
-#include "engine/math.hpp"
 
 namespace engine {
 

@@ -31,7 +31,7 @@ public:
 
     // What was logged since the last clear (kept in memory for tests and the debug panel).
     static std::vector<LogEntry> entries();
-    static bool contains(std::string_view text);            // a line equal to text
+    static bool contains(std::string_view text);              // a line equal to text
     static bool containsSubstring(std::string_view fragment); // a line containing fragment
     static std::size_t count(std::string_view text);
     static void clear();

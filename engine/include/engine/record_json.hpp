@@ -39,7 +39,9 @@ constexpr RecordField<R, F> recordField(const char* name, F R::*member) {
 }
 
 template <class R>
-concept PlainRecord = requires { R::recordFields(); };
+concept PlainRecord = requires {
+    R::recordFields();
+};
 
 // What did not fit while reading (a member of the wrong type, a number out of range): the field
 // keeps its default and the path is listed here.
@@ -132,7 +134,8 @@ bool readInteger(const nlohmann::json& j, I& v) {
     if (j.is_number_integer()) {
         const auto raw = j.get<long long>();
         if (raw < static_cast<long long>(std::numeric_limits<I>::min()) ||
-            (raw > 0 && static_cast<unsigned long long>(raw) > static_cast<unsigned long long>(std::numeric_limits<I>::max()))) {
+            (raw > 0 && static_cast<unsigned long long>(raw) >
+                            static_cast<unsigned long long>(std::numeric_limits<I>::max()))) {
             return false;
         }
         v = static_cast<I>(raw);
@@ -141,7 +144,8 @@ bool readInteger(const nlohmann::json& j, I& v) {
     if (j.is_number_float()) {
         // A whole number written as 3.0 is still that number.
         const double d = j.get<double>();
-        if (d != static_cast<double>(static_cast<long long>(d)) || d < static_cast<double>(std::numeric_limits<I>::min()) ||
+        if (d != static_cast<double>(static_cast<long long>(d)) ||
+            d < static_cast<double>(std::numeric_limits<I>::min()) ||
             d > static_cast<double>(std::numeric_limits<I>::max())) {
             return false;
         }

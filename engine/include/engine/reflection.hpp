@@ -15,6 +15,11 @@
 //   };
 //   engine::TypeRegistry::global().add<Spinner>("Spinner");
 
+#include "engine/event.hpp"
+#include "engine/math.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/value.hpp"
+
 #include <array>
 #include <functional>
 #include <limits>
@@ -27,11 +32,6 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include "engine/event.hpp"
-#include "engine/math.hpp"
-#include "engine/scene_object.hpp"
-#include "engine/value.hpp"
 
 namespace engine {
 
@@ -128,8 +128,7 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class C, class F>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& field(std::string name, F C::*member) {
+    requires std::is_base_of_v<C, T> TypeBuilder& field(std::string name, F C::*member) {
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldCodec<F>::name();
@@ -144,32 +143,32 @@ public:
     }
 
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& operation(std::string name, void (C::*fn)(), std::string category = {}) {
+    requires std::is_base_of_v<C, T> TypeBuilder& operation(std::string name, void (C::*fn)(),
+                                                            std::string category = {}) {
         return add(std::move(name), std::move(category), ArgKind::None,
                    [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& operation(std::string name, void (C::*fn)(bool), std::string category = {}) {
+    requires std::is_base_of_v<C, T> TypeBuilder& operation(std::string name, void (C::*fn)(bool),
+                                                            std::string category = {}) {
         return add(std::move(name), std::move(category), ArgKind::Bool,
                    [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(std::get<bool>(v)); });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& operation(std::string name, void (C::*fn)(int), std::string category = {}) {
+    requires std::is_base_of_v<C, T> TypeBuilder& operation(std::string name, void (C::*fn)(int),
+                                                            std::string category = {}) {
         return add(std::move(name), std::move(category), ArgKind::Int,
                    [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(std::get<int>(v)); });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& operation(std::string name, void (C::*fn)(float), std::string category = {}) {
+    requires std::is_base_of_v<C, T> TypeBuilder& operation(std::string name, void (C::*fn)(float),
+                                                            std::string category = {}) {
         return add(std::move(name), std::move(category), ArgKind::Float,
                    [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(std::get<float>(v)); });
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& operation(std::string name, void (C::*fn)(const std::string&), std::string category = {}) {
+    requires std::is_base_of_v<C, T> TypeBuilder&
+    operation(std::string name, void (C::*fn)(const std::string&), std::string category = {}) {
         return add(std::move(name), std::move(category), ArgKind::Text, [fn](Component& c, const Value& v) {
             (static_cast<T&>(c).*fn)(std::get<std::string>(v));
         });
@@ -203,7 +202,9 @@ public:
         info->name = std::move(name);
         info->type = typeid(T);
         info->wantsUpdate = overridesUpdate<T>();
-        info->create = [] { return std::unique_ptr<Component>(new T()); };
+        info->create = [] {
+            return std::unique_ptr<Component>(new T());
+        };
         TypeBuilder<T> builder(*info);
         if constexpr (requires { T::reflect(builder); }) {
             T::reflect(builder);

@@ -14,6 +14,8 @@
 // ends with its host: when the host component is destroyed or its object is deactivated, or when
 // stopped through its handle. An exception escaping a routine is logged and ends that routine.
 
+#include "engine/component.hpp"
+
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -21,8 +23,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "engine/component.hpp"
 
 namespace engine {
 
@@ -85,8 +85,7 @@ public:
         Awaiter await_transform(WaitWhile wait);
         Awaiter await_transform(Routine child);
         template <class W>
-            requires std::is_base_of_v<WaitCondition, std::decay_t<W>>
-        Awaiter await_transform(W&& wait) {
+        requires std::is_base_of_v<WaitCondition, std::decay_t<W>> Awaiter await_transform(W&& wait) {
             auto shared = std::make_shared<std::decay_t<W>>(std::forward<W>(wait));
             return waitFor([shared] { return !shared->keepWaiting(); });
         }

@@ -3,12 +3,12 @@
 // The format is described in docs/scene-format.md. A document with a mistake is refused whole:
 // nothing of it is created, and the message names the file, the object and the field.
 
+#include "engine/reflection.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/reflection.hpp"
 
 namespace engine {
 
@@ -21,7 +21,8 @@ struct LoadResult {
 };
 
 // Finds the text of a template document by name (the scene manager asks its sources).
-using TemplateLookup = std::function<std::optional<std::pair<std::string, std::string>>(const std::string& name)>;
+using TemplateLookup =
+    std::function<std::optional<std::pair<std::string, std::string>>(const std::string& name)>;
 
 class SceneLoader {
 public:

@@ -3,14 +3,14 @@
 // is logged and the current scene stays), and the switch happens at the start of the next frame.
 // Names resolve in the sources in order: opened asset bundles first, the built-in folder last.
 
+#include "engine/scene_file.hpp"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/scene_file.hpp"
 
 namespace engine {
 

@@ -1,14 +1,14 @@
 #pragma once
 // A node of the scene tree: name, active flag, parent and children, placement, components.
 
+#include "engine/component.hpp"
+#include "engine/transform.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
-
-#include "engine/component.hpp"
-#include "engine/transform.hpp"
 
 namespace engine {
 

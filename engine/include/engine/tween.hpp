@@ -11,15 +11,15 @@
 // is destroyed ends quietly (no completion callback). Inside a sequence a child's own delay counts
 // from its place in the sequence; the sequence's ease warps the time of the whole sequence.
 
+#include "engine/ease.hpp"
+#include "engine/handle.hpp"
+#include "engine/math.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/ease.hpp"
-#include "engine/handle.hpp"
-#include "engine/math.hpp"
 
 namespace engine {
 
@@ -140,7 +140,8 @@ private:
 };
 
 template <class V>
-Tween tween::to(Handle<Object> lifetime, std::function<V()> get, std::function<void(V)> set, V end, float duration) {
+Tween tween::to(Handle<Object> lifetime, std::function<V()> get, std::function<void(V)> set, V end,
+                float duration) {
     return currentTweens().add(
         std::make_unique<ValueTweenTarget<V>>(lifetime, std::move(get), std::move(set), end), duration);
 }

@@ -2,13 +2,13 @@
 // The world: every live scene object, the frame steps that drive their components, and the
 // routines and tweens that belong to them. One world per application.
 
+#include "engine/scene_object.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include "engine/scene_object.hpp"
 
 namespace engine {
 

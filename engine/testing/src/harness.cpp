@@ -11,8 +11,8 @@ std::filesystem::path makeTempFolder(std::string_view prefix) {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto path = std::filesystem::temp_directory_path() /
-                    (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                     std::to_string(rd() % 100000));
+                    (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(counter++) + "-" + std::to_string(rd() % 100000));
         std::error_code ec;
         if (std::filesystem::create_directories(path, ec)) {
             return path;
@@ -21,7 +21,8 @@ std::filesystem::path makeTempFolder(std::string_view prefix) {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
-Harness::Harness(HarnessOptions options) : dataFolder_(makeTempFolder("ulo-test")), keep_(options.keepDataFolder) {
+Harness::Harness(HarnessOptions options)
+    : dataFolder_(makeTempFolder("ulo-test")), keep_(options.keepDataFolder) {
     Log::clear();
     ApplicationConfig config;
     config.headless = true;

@@ -7,13 +7,13 @@
 // a scene object is destroyed its sounds stop. Without an installed engine every call does nothing
 // and answers 0, so scenes run in tests that do not listen.
 
+#include "engine/application.hpp"
+#include "engine/scene_object.hpp"
+
 #include <audio/Engine.h>
 #include <cstdint>
 #include <functional>
 #include <string_view>
-
-#include "engine/application.hpp"
-#include "engine/scene_object.hpp"
 
 namespace services {
 
@@ -30,7 +30,8 @@ public:
     static PlayingId postEvent(std::string_view eventName, engine::SceneObject& on);
     static PlayingId postEvent(std::uint32_t eventId, engine::SceneObject& on);
     // The callback is called on the main thread, only while `on` still exists.
-    static PlayingId postEvent(std::string_view eventName, engine::SceneObject& on, std::uint32_t callbackFlags,
+    static PlayingId postEvent(std::string_view eventName, engine::SceneObject& on,
+                               std::uint32_t callbackFlags,
                                std::function<void(const audio::CallbackInfo&)> callback);
     static void stopPlayingID(PlayingId playingId, int fadeMs = 100);
     static void setSwitch(std::string_view group, std::string_view state, engine::SceneObject& on);

@@ -2,12 +2,12 @@
 // Boots the engine headless in a temporary data folder for tests: runs frames, advances virtual
 // time, presses and releases touches and keys, finds objects, reads the debug log.
 
+#include "engine/engine.hpp"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
-
-#include "engine/engine.hpp"
 
 namespace engine::testing {
 
