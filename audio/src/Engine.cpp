@@ -20,10 +20,20 @@
 #include <sstream>
 #include <unordered_map>
 
+// Index:
+//   [SECTION] Records kept per bank, package, object and post
+//   [SECTION] Engine state shared with the mixing thread
+//   [SECTION] Content: base paths, packages, banks
+//   [SECTION] Objects and the listener
+//   [SECTION] Playing: events, stops, switches, parameters, suspend
+//   [SECTION] Per frame: advancing and callbacks
+//   [SECTION] Observation: clock, capture log, bus gains
+
 namespace audio {
 
 using namespace detail;
 
+// [SECTION] Records kept per bank, package, object and post
 namespace {
 
 constexpr std::size_t kCommandCapacity = 4096;
@@ -112,6 +122,7 @@ bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
 
 } // namespace
 
+// [SECTION] Engine state shared with the mixing thread
 struct Engine::Impl {
     explicit Impl(EngineConfig c)
         : config(std::move(c)), commands(kCommandCapacity), notices(kNoticeCapacity),
@@ -500,6 +511,7 @@ std::uint64_t Engine::deviceUnderruns() const {
     return impl_->device.underruns();
 }
 
+// [SECTION] Content: base paths, packages, banks
 void Engine::addBasePath(const std::filesystem::path& path) {
     impl_->record(CallKind::AddBasePath, 0, path.string());
     auto& paths = impl_->basePaths;
@@ -623,6 +635,7 @@ bool Engine::isBankLoaded(std::string_view bankName) const {
     return impl_->bankNamed(bankName) != nullptr;
 }
 
+// [SECTION] Objects and the listener
 void Engine::registerObject(ObjectId object, std::string_view name) {
     impl_->touchObject(object, name);
     impl_->record(CallKind::RegisterObject, object, std::string(name));
@@ -661,6 +674,7 @@ ObjectId Engine::defaultListener() const {
     return impl_->listener;
 }
 
+// [SECTION] Playing: events, stops, switches, parameters, suspend
 PlayingId Engine::postEvent(std::string_view eventName, ObjectId object, std::string_view objectName,
                             std::uint32_t callbackFlags, Callback callback, std::uint64_t cookie) {
     Impl& s = *impl_;
@@ -775,6 +789,7 @@ bool Engine::suspended() const {
     return impl_->suspended;
 }
 
+// [SECTION] Per frame: advancing and callbacks
 void Engine::advance(double seconds) {
     Impl& s = *impl_;
     if (!(seconds > 0.0) || !std::isfinite(seconds)) {
@@ -831,6 +846,7 @@ void Engine::cancelCallbacks(std::uint64_t cookie) {
     }
 }
 
+// [SECTION] Observation: clock, capture log, bus gains
 double Engine::time() const {
     return impl_->clock;
 }
