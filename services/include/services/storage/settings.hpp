@@ -1,0 +1,41 @@
+#pragma once
+// Where the package bucket lives and how the storage client talks to it. Read from the deployment
+// settings file shipped beside the application; nothing here is a secret.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace services::storage {
+
+struct StorageSettings {
+    // "file:///abs/folder" (a relative path after "file://" is taken from the settings file's folder),
+    // "https://host[:port][/base]", or "http://" to a loopback address only.
+    std::string endpoint;
+    // Carried for a deployment that signs its requests; reads are anonymous for now.
+    std::string identityPoolId;
+    std::string identityRegion = "us-east-1";
+    std::string storageRegion = "us-east-1";
+    // libcurl's receive buffer; large so that one pump per frame does not cap the speed.
+    std::size_t transferBufferBytes = 512 * 1024;
+    // Time spent draining sockets in one frame's pump.
+    double pumpBudgetSeconds = 0.004;
+    // A body larger than this is a failed read (protects memory against a misbehaving server).
+    std::uint64_t maxObjectBytes = std::uint64_t{1} << 30;
+    long connectTimeoutSeconds = 20;
+};
+
+inline constexpr std::size_t kMinTransferBufferBytes = 100 * 1024;
+
+// Reads the "storage" section of a settings file. Missing fields keep their defaults; a file that
+// is missing, unreadable or malformed gives nullopt and error says why.
+std::optional<StorageSettings> readStorageSettings(const std::filesystem::path& settingsFile,
+                                                   std::string* error = nullptr);
+// Same, from the text of the file; relative file:// folders are taken from baseFolder.
+std::optional<StorageSettings> parseStorageSettings(const std::string& text,
+                                                    const std::filesystem::path& baseFolder,
+                                                    std::string* error = nullptr);
+
+} // namespace services::storage

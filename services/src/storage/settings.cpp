@@ -1,0 +1,94 @@
+#include "services/storage/settings.hpp"
+
+#include "engine/files.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace services::storage {
+namespace {
+
+bool fail(std::string* error, std::string why) {
+    if (error) {
+        *error = std::move(why);
+    }
+    return false;
+}
+
+// "file://relative/folder" is taken from the settings file's folder; "file:///abs" stays.
+std::string resolveFileEndpoint(const std::string& endpoint, const std::filesystem::path& baseFolder) {
+    const std::string prefix = "file://";
+    if (endpoint.rfind(prefix, 0) != 0) {
+        return endpoint;
+    }
+    const std::string rest = endpoint.substr(prefix.size());
+    if (!rest.empty() && rest.front() == '/') {
+        return endpoint;
+    }
+    const auto folder = std::filesystem::absolute(baseFolder / rest).lexically_normal();
+    return prefix + folder.generic_string();
+}
+
+template <class T>
+bool readField(const nlohmann::json& section, const char* name, T& into, std::string* error) {
+    if (!section.contains(name)) {
+        return true;
+    }
+    try {
+        into = section.at(name).get<T>();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return fail(error, std::string("storage.") + name + " has the wrong type");
+    }
+}
+
+} // namespace
+
+std::optional<StorageSettings>
+parseStorageSettings(const std::string& text, const std::filesystem::path& baseFolder, std::string* error) {
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        fail(error, "the settings file is not a JSON object");
+        return std::nullopt;
+    }
+    StorageSettings s;
+    if (!doc.contains("storage")) {
+        return s;
+    }
+    const auto& section = doc.at("storage");
+    if (!section.is_object()) {
+        fail(error, "storage must be an object");
+        return std::nullopt;
+    }
+    double budgetMs = s.pumpBudgetSeconds * 1000.0;
+    const bool ok = readField(section, "endpoint", s.endpoint, error) &&
+                    readField(section, "identityPoolId", s.identityPoolId, error) &&
+                    readField(section, "identityRegion", s.identityRegion, error) &&
+                    readField(section, "storageRegion", s.storageRegion, error) &&
+                    readField(section, "transferBufferBytes", s.transferBufferBytes, error) &&
+                    readField(section, "pumpBudgetMilliseconds", budgetMs, error) &&
+                    readField(section, "maxObjectBytes", s.maxObjectBytes, error) &&
+                    readField(section, "connectTimeoutSeconds", s.connectTimeoutSeconds, error);
+    if (!ok) {
+        return std::nullopt;
+    }
+    s.pumpBudgetSeconds = budgetMs / 1000.0;
+    s.endpoint = resolveFileEndpoint(s.endpoint, baseFolder);
+    return s;
+}
+
+std::optional<StorageSettings> readStorageSettings(const std::filesystem::path& settingsFile,
+                                                   std::string* error) {
+    std::string why;
+    auto text = engine::readWholeFile(settingsFile, &why);
+    if (!text) {
+        fail(error, "cannot read " + settingsFile.string() + ": " + why);
+        return std::nullopt;
+    }
+    auto s = parseStorageSettings(*text, settingsFile.parent_path(), error);
+    if (!s && error) {
+        *error = settingsFile.string() + ": " + *error;
+    }
+    return s;
+}
+
+} // namespace services::storage
