@@ -1,0 +1,33 @@
+#pragma once
+// Textures named in scene files. A path names a picture inside the content folder (PNG or any
+// format SDL2_image reads) or one of the pictures the engine makes itself:
+//   builtin/white      plain white, for flat colour
+//   builtin/rounded    a soft-edged rounded rectangle (draw it sliced with border 24)
+//   builtin/circle     an antialiased disc
+//   builtin/soft       a soft round spot, for particles and glows
+//   builtin/noise      smooth tileable noise, for displacement
+//   builtin/sand       fine tileable sand grain
+//   builtin/dash       a rounded dash across the width, for dotted lines
+// Paths may not leave the content folder. A missing picture is logged once and reads as null.
+
+#include "engine/reflection.hpp"
+#include "engine/render/texture.hpp"
+
+#include <filesystem>
+#include <string_view>
+
+namespace engine {
+
+class Assets {
+public:
+    static TexturePtr texture(const AssetRef& ref);
+    static TexturePtr texture(std::string_view path);
+    static TexturePtr builtin(std::string_view name); // name without "builtin/"
+
+    // The folder paths are read from; by default the running application's content folder.
+    static void setContentFolder(std::filesystem::path folder);
+    static std::filesystem::path contentFolder();
+    static void clearCache();
+};
+
+} // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// Button: a click (press and release over it) calls its bound operations. While pressed its target
+// graphic is tinted; when not interactable it is tinted and clicks do nothing. The target graphic
+// defaults to the graphic on the button's own object and can be swapped.
+
+#include "engine/event.hpp"
+#include "engine/reflection.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/graphic.hpp"
+
+namespace engine {
+
+class Button : public Component, public PointerHandler {
+public:
+    bool interactable = true;
+    Handle<Graphic> targetGraphic;
+    Color normalColor{1, 1, 1, 1};
+    Color pressedColor{0.82f, 0.82f, 0.82f, 1};
+    Color disabledColor{0.8f, 0.8f, 0.8f, 0.5f};
+    float fadeDuration = 0.08f; // seconds for the tint to settle
+    ScriptEvent onClick;
+
+    Graphic* graphic() const;
+    void setTargetGraphic(Graphic* graphic);
+    bool isPressed() const { return pressed_; }
+    // Calls the bindings as a click would (debug panel, tests).
+    void Click();
+
+    void update() override;
+    void onPointerDown(const PointerEvent& e) override;
+    void onPointerUp(const PointerEvent& e) override;
+    void onPointerClick(const PointerEvent& e) override;
+
+    static void reflect(TypeBuilder<Button>& t) {
+        t.field("interactable", &Button::interactable)
+            .field("targetGraphic", &Button::targetGraphic)
+            .field("normalColor", &Button::normalColor)
+            .field("pressedColor", &Button::pressedColor)
+            .field("disabledColor", &Button::disabledColor)
+            .field("fadeDuration", &Button::fadeDuration)
+            .field("onClick", &Button::onClick)
+            .operation("Click", &Button::Click);
+    }
+
+protected:
+    void onDisable() override;
+
+private:
+    Color wantedTint() const;
+    bool pressed_ = false;
+    Handle<Graphic> tinted_;
+};
+
+} // namespace engine

@@ -1,0 +1,286 @@
+#include "engine/render/sdl_backend.hpp"
+
+#include "engine/log.hpp"
+
+#include <SDL.h>
+#include <atomic>
+#include <cstddef>
+
+namespace engine {
+
+static_assert(sizeof(RenderVertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(RenderVertex, color) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(RenderVertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+
+std::atomic<std::uint64_t> g_nextRendererId{1};
+
+struct SdlTexture : BackendTexture {
+    SDL_Texture* texture = nullptr;
+    std::shared_ptr<bool> rendererAlive;
+    ~SdlTexture() override {
+        if (texture && rendererAlive && *rendererAlive) {
+            SDL_DestroyTexture(texture);
+        }
+    }
+};
+
+SDL_BlendMode toSdl(BlendMode blend) {
+    switch (blend) {
+    case BlendMode::Additive:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::Opaque:
+        return SDL_BLENDMODE_NONE;
+    case BlendMode::Alpha:
+        break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+class SdlRenderer final : public Renderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool hardware)
+        : renderer_(renderer), surface_(surface), hardware_(hardware) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) {
+            name_ = info.name;
+        }
+    }
+    ~SdlRenderer() override {
+        *alive_ = false;
+        SDL_DestroyRenderer(renderer_);
+        if (surface_) {
+            SDL_FreeSurface(surface_);
+        }
+    }
+
+    std::string name() const override { return name_; }
+    bool isHardware() const override { return hardware_; }
+
+    SizeI outputSize() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (target_) {
+            // The output size query answers for the target while one is set.
+            SDL_Texture* current = SDL_GetRenderTarget(renderer_);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+            SDL_SetRenderTarget(renderer_, current);
+        }
+        return {w, h};
+    }
+
+    SizeI currentTargetSize() const override {
+        if (target_) {
+            return {target_->width(), target_->height()};
+        }
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        return {w, h};
+    }
+
+    void setTarget(Texture* target) override {
+        if (target && !target->isRenderTarget()) {
+            Log::error("A texture that is not a render target cannot be drawn into");
+            return;
+        }
+        SDL_Texture* t = target ? deviceTexture(*target) : nullptr;
+        if (target && !t) {
+            return;
+        }
+        SDL_SetRenderTarget(renderer_, t);
+        target_ = target;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+    Texture* target() const override { return target_; }
+
+    void clear(Color c) override {
+        const Color32 k = toColor32(c);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, k.r, k.g, k.b, k.a);
+        SDL_RenderClear(renderer_);
+    }
+
+    void setClip(std::optional<RectI> clip) override {
+        if (clip) {
+            const SDL_Rect r{clip->x, clip->y, clip->w, clip->h};
+            SDL_RenderSetClipRect(renderer_, &r);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+    }
+
+    void drawTriangles(const Texture* texture, std::span<const RenderVertex> vertices,
+                       std::span<const int> indices, BlendMode blend) override {
+        if (vertices.empty()) {
+            return;
+        }
+        SDL_Texture* t = texture ? deviceTexture(*texture) : nullptr;
+        if (t) {
+            SDL_SetTextureBlendMode(t, toSdl(blend));
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
+        }
+        SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
+                           static_cast<int>(vertices.size()), indices.empty() ? nullptr : indices.data(),
+                           static_cast<int>(indices.size()));
+    }
+
+    bool readPixels(RectI rect, Texture& into, int dx, int dy) override {
+        const SizeI size = currentTargetSize();
+        SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+        const SDL_Rect bounds{0, 0, size.w, size.h};
+        SDL_Rect clipped;
+        if (!SDL_IntersectRect(&r, &bounds, &clipped)) {
+            return false;
+        }
+        // Reading into a scratch buffer keeps a request larger than the texture safe.
+        scratch_.resize(static_cast<std::size_t>(clipped.w) * static_cast<std::size_t>(clipped.h) * 4);
+        if (SDL_RenderReadPixels(renderer_, &clipped, SDL_PIXELFORMAT_RGBA32, scratch_.data(),
+                                 clipped.w * 4) != 0) {
+            Log::error(std::string("Reading pixels failed: ") + SDL_GetError());
+            return false;
+        }
+        auto dst = into.editPixels();
+        const int ox = dx + (clipped.x - rect.x), oy = dy + (clipped.y - rect.y);
+        for (int y = 0; y < clipped.h; ++y) {
+            const int ty = oy + y;
+            if (ty < 0 || ty >= into.height()) {
+                continue;
+            }
+            for (int x = 0; x < clipped.w; ++x) {
+                const int tx = ox + x;
+                if (tx < 0 || tx >= into.width()) {
+                    continue;
+                }
+                const std::size_t s = (static_cast<std::size_t>(y) * clipped.w + x) * 4;
+                const std::size_t d = (static_cast<std::size_t>(ty) * into.width() + tx) * 4;
+                for (int k = 0; k < 4; ++k) {
+                    dst[d + k] = scratch_[s + k];
+                }
+            }
+        }
+        return true;
+    }
+
+    void present() override {
+        if (!surface_) {
+            SDL_RenderPresent(renderer_);
+        }
+    }
+
+    bool resizeSurface(int w, int h) {
+        if (!surface_) {
+            return false;
+        }
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) {
+            return false;
+        }
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        if (!r) {
+            SDL_FreeSurface(s);
+            return false;
+        }
+        *alive_ = false;
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+        renderer_ = r;
+        surface_ = s;
+        alive_ = std::make_shared<bool>(true);
+        id_ = g_nextRendererId++;
+        target_ = nullptr;
+        return true;
+    }
+
+private:
+    SDL_Texture* deviceTexture(const Texture& texture) {
+        auto& slot = texture.backend();
+        auto* dev = dynamic_cast<SdlTexture*>(slot.get());
+        if (!dev || dev->rendererId != id_) {
+            auto fresh = std::make_unique<SdlTexture>();
+            fresh->rendererId = id_;
+            fresh->rendererAlive = alive_;
+            fresh->texture = SDL_CreateTexture(
+                renderer_, texture.isRenderTarget() ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+                texture.isRenderTarget() ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
+                texture.width(), texture.height());
+            if (!fresh->texture) {
+                Log::error(std::string("Cannot create a texture: ") + SDL_GetError());
+                return nullptr;
+            }
+            if (texture.isRenderTarget()) {
+                // A new target starts transparent, as its pixels in memory do.
+                SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+                SDL_SetRenderTarget(renderer_, fresh->texture);
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+                SDL_SetRenderTarget(renderer_, previous);
+                fresh->uploadedVersion = texture.version();
+            }
+            dev = fresh.get();
+            slot = std::move(fresh);
+        }
+        if (!texture.isRenderTarget() && dev->uploadedVersion != texture.version()) {
+            SDL_UpdateTexture(dev->texture, nullptr, texture.pixels().data(), texture.width() * 4);
+            SDL_SetTextureScaleMode(dev->texture, texture.filterMode() == FilterMode::Point
+                                                      ? SDL_ScaleModeNearest
+                                                      : SDL_ScaleModeLinear);
+            dev->uploadedVersion = texture.version();
+        }
+        return dev->texture;
+    }
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;
+    bool hardware_;
+    std::string name_ = "unknown";
+    Texture* target_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::uint64_t id_ = g_nextRendererId++;
+    std::vector<std::uint8_t> scratch_;
+};
+
+} // namespace
+
+std::unique_ptr<Renderer> createSurfaceRenderer(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::error(std::string("Cannot create the off-screen surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        Log::error(std::string("Cannot create the software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(renderer, surface, false);
+}
+
+std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool preferHardware, bool vsync) {
+    SDL_Renderer* renderer = nullptr;
+    bool hardware = false;
+    if (preferHardware) {
+        renderer = SDL_CreateRenderer(window, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                                          (vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u));
+        hardware = renderer != nullptr;
+    }
+    if (!renderer) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!renderer) {
+        Log::error(std::string("Cannot create a renderer for the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(renderer, nullptr, hardware);
+}
+
+bool resizeSurfaceRenderer(Renderer& renderer, int width, int height) {
+    auto* sdl = dynamic_cast<SdlRenderer*>(&renderer);
+    return sdl && sdl->resizeSurface(width, height);
+}
+
+} // namespace engine

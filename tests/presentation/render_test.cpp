@@ -1,0 +1,192 @@
+#include "presentation_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using presentation_test::pixelAt;
+using presentation_test::Scene;
+
+namespace {
+
+MeshPtr quadMesh(float half, Color color) {
+    auto mesh = std::make_shared<Mesh>();
+    const Vec3 v[] = {{-half, half, 0}, {half, half, 0}, {half, -half, 0}, {-half, -half, 0}};
+    const Vec2 uv[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const int tri[] = {0, 1, 3, 1, 2, 3};
+    const Color c[] = {color, color, color, color};
+    mesh->setVertices(v);
+    mesh->setUV(uv);
+    mesh->setTriangles(tri);
+    mesh->setColors(c);
+    mesh->recalculateNormals();
+    return mesh;
+}
+
+SceneObject& addCamera(Scene& s, Color background) {
+    auto& o = s.harness.world().createObject("Main Camera");
+    o.transform().localPosition = {0, 0, -10};
+    auto& cam = o.addComponent<Camera>();
+    cam.orthographicSize = 5;
+    cam.backgroundColor = background;
+    return o;
+}
+
+SceneObject& addMesh(Scene& s, const char* name, MeshPtr mesh, const char* shader) {
+    auto& o = s.harness.world().createObject(name);
+    o.addComponent<MeshFilter>().mesh = std::move(mesh);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.shader = shader;
+    return o;
+}
+
+TEST(Texture, PngBytesRoundTripAndDecodingTakesThePictureSize) {
+    auto t = Texture::create(3, 2, {10, 20, 30, 255});
+    t->setPixel(2, 1, {200, 100, 50, 128});
+    const auto png = t->encodePNG();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    Texture decoded(200, 200);
+    ASSERT_TRUE(decoded.loadImage(png));
+    EXPECT_EQ(decoded.width(), 3);
+    EXPECT_EQ(decoded.height(), 2);
+    EXPECT_EQ(decoded.pixel(0, 0), (Color32{10, 20, 30, 255}));
+    EXPECT_EQ(decoded.pixel(2, 1), (Color32{200, 100, 50, 128}));
+
+    const std::uint8_t junk[] = {1, 2, 3, 4};
+    std::string error;
+    EXPECT_FALSE(decoded.loadImage(junk, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(decoded.width(), 3) << "a failed decode keeps the old picture";
+}
+
+TEST(Assets, BuiltinPicturesExistAndPathsStayInsideTheContent) {
+    Scene s;
+    for (const char* name : {"white", "rounded", "circle", "soft", "noise", "sand", "dash"}) {
+        EXPECT_TRUE(Assets::builtin(name)) << name;
+    }
+    EXPECT_FALSE(Assets::texture("../outside.png"));
+    EXPECT_TRUE(s.harness.loggedSubstring("the path leaves the content folder"));
+    EXPECT_FALSE(Assets::texture("/etc/passwd"));
+    EXPECT_FALSE(Assets::texture("missing/picture.png"));
+}
+
+TEST(Camera, ProjectsWorldPointsToPixelsFromTheBottomLeft) {
+    Scene s(200, 400);
+    auto& cam = *addCamera(s, {}).getComponent<Camera>();
+    s.harness.frame();
+    const Vec3 centre = cam.worldToScreenPoint({0, 0, 0});
+    EXPECT_FLOAT_EQ(centre.x, 100);
+    EXPECT_FLOAT_EQ(centre.y, 200);
+    EXPECT_FLOAT_EQ(centre.z, 10);
+    const Vec3 topRight = cam.worldToScreenPoint({2.5f, 5, 0});
+    EXPECT_FLOAT_EQ(topRight.x, 200);
+    EXPECT_FLOAT_EQ(topRight.y, 400);
+    const Vec3 back = cam.screenToWorldPoint({50, 100, 10});
+    EXPECT_NEAR(back.x, -1.25f, 1e-5);
+    EXPECT_NEAR(back.y, -2.5f, 1e-5);
+}
+
+TEST(Render, MeshesDrawWithVertexColoursOverTheCameraBackground) {
+    Scene s(200, 400);
+    addCamera(s, {0, 0, 1, 1});
+    addMesh(s, "Quad", quadMesh(1, {1, 0, 0, 1}), "Unlit/Texture");
+    s.harness.frame();
+    auto shot = s.shot();
+    EXPECT_EQ(pixelAt(*shot, {100, 200}), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(*shot, {10, 10}), (Color32{0, 0, 255, 255}));
+}
+
+TEST(Render, CullingMaskAndLayersChooseWhatACameraSees) {
+    Scene s(200, 400);
+    auto& cam = *addCamera(s, {0, 0, 0, 1}).getComponent<Camera>();
+    auto& quad = addMesh(s, "Quad", quadMesh(1, {1, 1, 1, 1}), "Unlit/Texture");
+    quad.getComponent<MeshRenderer>()->layer = 4;
+    cam.cullingMask = ~(1u << 4);
+    s.harness.frame();
+    EXPECT_EQ(pixelAt(*s.shot(), {100, 200}), (Color32{0, 0, 0, 255}));
+    cam.cullingMask = 1u << 4;
+    EXPECT_EQ(pixelAt(*s.shot(), {100, 200}), (Color32{255, 255, 255, 255}));
+}
+
+TEST(Render, LitSurfacesAreBrighterFacingTheLight) {
+    Scene s(200, 400);
+    addCamera(s, {0, 0, 0, 1});
+    auto mesh = quadMesh(2, {1, 1, 1, 1});
+    // Left half faces the camera, right half turns away: a groove's wall.
+    mesh->normals = {{0, 0, -1}, {0.95f, 0, -0.31f}, {0.95f, 0, -0.31f}, {0, 0, -1}};
+    addMesh(s, "Sand", mesh, "Lit/Diffuse");
+    auto& light = s.harness.world().createObject("Light");
+    light.transform().localEulerAngles = {0, 0, 0}; // shining along +z, into the screen
+    light.addComponent<Light>().ambient = {0.2f, 0.2f, 0.2f, 1};
+    s.harness.frame();
+    auto shot = s.shot();
+    const auto left = pixelAt(*shot, {25, 200});
+    const auto right = pixelAt(*shot, {175, 200});
+    EXPECT_GT(left.r, right.r + 80);
+    EXPECT_GT(right.r, 90) << "the ambient share and the partial facing still light it";
+}
+
+TEST(Render, RenderTargetsAreDrawnIntoAndReadBack) {
+    Scene s(200, 400);
+    auto& camObject = addCamera(s, {0, 1, 0, 1});
+    auto& cam = *camObject.getComponent<Camera>();
+    cam.targetTexture = Texture::createRenderTarget(50, 100);
+    addMesh(s, "Quad", quadMesh(1, {1, 0, 0, 1}), "Unlit/Texture");
+    s.harness.frame();
+    cam.render();
+    s.display->renderer().setTarget(cam.targetTexture.get());
+    auto copy = Texture::create(10, 10);
+    EXPECT_TRUE(s.display->renderer().readPixels({20, 45, 10, 10}, *copy));
+    s.display->renderer().setTarget(nullptr);
+    EXPECT_EQ(copy->pixel(5, 5), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(cam.pixelWidth(), 50);
+    EXPECT_FLOAT_EQ(cam.aspect(), 0.5f);
+}
+
+TEST(Render, NormalsFollowTheSurfaceAndBadTrianglesAreSkipped) {
+    Mesh m;
+    const Vec3 v[] = {{0, 0, 0}, {1, 0, 0}, {0, -1, 0}};
+    const int tri[] = {0, 1, 2};
+    m.setVertices(v);
+    m.setTriangles(tri);
+    m.recalculateNormals();
+    EXPECT_NEAR(m.normals[0].z, -1, 1e-6) << "clockwise seen from the camera faces it";
+    const int bad[] = {0, 1, 7};
+    m.setTriangles(bad);
+    EXPECT_FALSE(m.valid());
+    m.recalculateNormals(); // no read past the vertices
+    EXPECT_EQ(m.normals.size(), 3u);
+}
+
+TEST(Particles, EmitAtTheirRateFadeAndStopOnRequest) {
+    Scene s;
+    auto& o = s.harness.world().createObject("Sparks");
+    auto& ps = o.addComponent<ParticleSystem>();
+    ps.rate = 20;
+    ps.lifetime = 1;
+    s.harness.advance(0.5);
+    EXPECT_NEAR(ps.particleCount(), 10, 1);
+    ps.Stop();
+    EXPECT_FALSE(ps.isPlaying());
+    s.harness.advance(1.5);
+    EXPECT_EQ(ps.particleCount(), 0);
+    ps.Play();
+    s.harness.advance(0.25);
+    EXPECT_GT(ps.particleCount(), 0);
+}
+
+TEST(Display, HeadlessScreenshotsAreWrittenAsPng) {
+    Scene s(120, 200);
+    addCamera(s, {0.2f, 0.4f, 0.6f, 1});
+    const auto path = s.harness.dataFolder() / "shots" / "frame.png";
+    bool written = false;
+    s.display->requestScreenshot(path, [&](bool ok) { written = ok; });
+    s.harness.frame();
+    ASSERT_TRUE(written);
+    auto t = Texture::loadFile(path);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 120);
+    EXPECT_EQ(t->pixel(60, 100), (Color32{51, 102, 153, 255}));
+}
+
+} // namespace
