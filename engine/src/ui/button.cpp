@@ -39,8 +39,13 @@ void Button::update() {
         return;
     }
     const Color want = wantedTint();
-    const float step = fadeDuration > 0 ? std::min(1.0f, Time::deltaTime() / fadeDuration) : 1.0f;
-    g->setTint(lerp(g->tint(), want, step));
+    // Linear steps: the tint settles exactly within the fade duration.
+    const float step = fadeDuration > 0 ? Time::deltaTime() / fadeDuration : 1.0f;
+    auto toward = [step](float from, float to) {
+        return from < to ? std::min(to, from + step) : std::max(to, from - step);
+    };
+    const Color now = g->tint();
+    g->setTint({toward(now.r, want.r), toward(now.g, want.g), toward(now.b, want.b), toward(now.a, want.a)});
 }
 
 void Button::onDisable() {

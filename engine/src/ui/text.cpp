@@ -133,8 +133,14 @@ bool Text::render(float canvasScale, int wrapPixels) {
                                : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                              : TTF_WRAPPED_ALIGN_RIGHT);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s =
-        TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), white, static_cast<Uint32>(std::max(0, wrapPixels)));
+    // One line that fits is rendered tight; otherwise wrapped at the rectangle's width.
+    int lineWidth = 0, lineHeight = 0;
+    const bool oneLine = text_.find('\n') == std::string::npos &&
+                         TTF_SizeUTF8(f, text_.c_str(), &lineWidth, &lineHeight) == 0 &&
+                         (wrapPixels <= 0 || lineWidth <= wrapPixels);
+    SDL_Surface* s = oneLine ? TTF_RenderUTF8_Blended(f, text_.c_str(), white)
+                             : TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), white,
+                                                              static_cast<Uint32>(std::max(0, wrapPixels)));
     if (!s) {
         texture_.reset();
         return false;
