@@ -209,15 +209,16 @@ engine::Routine DLCManager::AsyncDlcAmorceDownload(std::string dlcId) {
     const std::string bundle = d->m_bundleAmorceFileName;
     const std::string audio = d->m_audioDataAmorceFilename;
     if (!bundle.empty()) {
-        co_await fetchFile({dlcId, Half::Amorce, bundle, bundle, dlclog::StillDownloading, kBundleBase},
-                           stopped);
+        FetchFile bundleFetch{dlcId, Half::Amorce, bundle, bundle, dlclog::StillDownloading, kBundleBase};
+        co_await fetchFile(std::move(bundleFetch), stopped);
         if (*stopped) {
             endStopped(dlcId, name);
             co_return;
         }
         const std::string manifest = bundle + ".manifest";
-        co_await fetchFile({dlcId, Half::Amorce, manifest, manifest, dlclog::StillDownloading, kManifestBase},
-                           stopped);
+        FetchFile manifestFetch{dlcId,        Half::Amorce, manifest, manifest, dlclog::StillDownloading,
+                                kManifestBase};
+        co_await fetchFile(std::move(manifestFetch), stopped);
         if (*stopped) {
             endStopped(dlcId, name);
             co_return;
@@ -229,7 +230,8 @@ engine::Routine DLCManager::AsyncDlcAmorceDownload(std::string dlcId) {
         }
     }
     if (!audio.empty()) {
-        co_await fetchFile({dlcId, Half::Amorce, audio, audio, dlclog::SillDownloading, kAudioBase}, stopped);
+        FetchFile audioFetch{dlcId, Half::Amorce, audio, audio, dlclog::SillDownloading, kAudioBase};
+        co_await fetchFile(std::move(audioFetch), stopped);
         if (*stopped) {
             endStopped(dlcId, name);
             co_return;
@@ -256,17 +258,17 @@ engine::Routine DLCManager::AsyncDlcFullDownload(std::string dlcId) {
     };
     // Files already on the device are skipped, so a stopped download resumes where it ended.
     if (!bundle.empty() && !present(bundle)) {
-        co_await fetchFile({dlcId, Half::Full, bundle, bundle, dlclog::StillDownloading, kBundleBase},
-                           stopped);
+        FetchFile bundleFetch{dlcId, Half::Full, bundle, bundle, dlclog::StillDownloading, kBundleBase};
+        co_await fetchFile(std::move(bundleFetch), stopped);
         if (*stopped) {
             endStopped(dlcId, name);
             co_return;
         }
     }
     if (!bundle.empty() && !present(bundle + ".manifest")) {
-        co_await fetchFile(
-            {dlcId, Half::Full, bundle + ".manifest", bundle, dlclog::StillDownloading, kManifestBase},
-            stopped);
+        FetchFile manifestFetch{
+            dlcId, Half::Full, bundle + ".manifest", bundle, dlclog::StillDownloading, kManifestBase};
+        co_await fetchFile(std::move(manifestFetch), stopped);
         if (*stopped) {
             endStopped(dlcId, name);
             co_return;
@@ -278,7 +280,8 @@ engine::Routine DLCManager::AsyncDlcFullDownload(std::string dlcId) {
         co_return;
     }
     if (!audio.empty() && !present(audio)) {
-        co_await fetchFile({dlcId, Half::Full, audio, audio, dlclog::StillDownloading, kAudioBase}, stopped);
+        FetchFile audioFetch{dlcId, Half::Full, audio, audio, dlclog::StillDownloading, kAudioBase};
+        co_await fetchFile(std::move(audioFetch), stopped);
         if (*stopped) {
             endStopped(dlcId, name);
             co_return;

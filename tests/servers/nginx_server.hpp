@@ -1,0 +1,37 @@
+#pragma once
+// Starts nginx on a free loopback port serving a folder, as the current user with its own prefix in
+// a temporary folder (never the system service). Stopped and cleaned up on destruction.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace testservers {
+
+class NginxServer {
+public:
+    static constexpr const char* kBinary = "/usr/sbin/nginx";
+    static bool available();
+
+    // rateBytesPerSecond 0: full speed. Throws std::runtime_error when nginx does not come up.
+    NginxServer(const std::filesystem::path& root, std::uint64_t rateBytesPerSecond = 0);
+    ~NginxServer();
+    NginxServer(const NginxServer&) = delete;
+    NginxServer& operator=(const NginxServer&) = delete;
+
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Kills the server at once: transfers in flight are cut.
+    void kill();
+
+private:
+    std::filesystem::path prefix_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+// A loopback port where nothing listens (connections are refused).
+int closedLoopbackPort();
+
+} // namespace testservers
