@@ -1,7 +1,6 @@
-// The direct writer used for saves must write exactly what the general record writer writes.
-#include "core/RecordText.hpp"
-
+// The streamed text of a save must be exactly the pretty dump of the record's JSON tree.
 #include "core/SaveContext.hpp"
+#include "engine/record_json.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@
 
 namespace {
 
-TEST(RecordText, WritesWhatTheRecordWriterWrites) {
+TEST(RecordText, StreamedSaveTextIsThePrettyDumpOfTheTree) {
     const std::vector<float> floats = {0.0f,
                                        -0.0f,
                                        0.75f,
@@ -52,7 +51,10 @@ TEST(RecordText, WritesWhatTheRecordWriterWrites) {
     for (std::size_t i = 0; i < strings.size(); ++i) {
         c.m_userEmail = strings[i];
         c.m_musicVolume = floats[i];
-        EXPECT_EQ(RecordToText(c), engine::recordToText(c)) << "case " << i;
+        EXPECT_EQ(engine::recordToText(c),
+                  engine::recordToJson(c).dump(4, ' ', false, nlohmann::json::error_handler_t::replace) +
+                      "\n")
+            << "case " << i;
     }
 }
 

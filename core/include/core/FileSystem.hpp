@@ -9,7 +9,7 @@
 // anything could replace it; one whose members only partly fit the record is read as far as it
 // fits and a copy is kept under the same kind of name. Both are logged with the paths.
 
-#include "core/RecordText.hpp"
+#include "engine/record_json.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/record_json.hpp"
@@ -28,7 +28,7 @@ public:
     // Returns false (and logs why) when the file could not be written.
     template <engine::PlainRecord R>
     static bool SaveJsonToSavedDataPath(const R& record, std::string_view fileName) {
-        return WriteText(RecordToText(record), fileName);
+        return WriteText(engine::recordToText(record), fileName);
     }
 
     // No file: record := none, false. Otherwise logs the full path, reads and parses the file and

@@ -217,6 +217,111 @@ void read(const nlohmann::json& j, T& v, const std::string& path, RecordProblems
     }
 }
 
+// Streams a record straight into text, byte for byte what dumping recordToJson() with an indent of 4
+// gives, without building a tree first: records are rewritten whole on every change, and the tree of
+// a record in long use costs several times the write itself. Values of unusual form (strings that
+// need escapes, floats in exponent form) go through the JSON library.
+class TextWriter {
+public:
+    explicit TextWriter(std::string& out) : out_(out) {}
+
+    template <class R>
+    void record(const R& r, int depth) {
+        bool first = true;
+        out_ += '{';
+        std::apply(
+            [&](const auto&... field) {
+                (
+                    [&] {
+                        out_ += first ? "\n" : ",\n";
+                        first = false;
+                        indent(depth + 1);
+                        out_ += '"';
+                        out_ += field.name;
+                        out_ += "\": ";
+                        value(r.*(field.member), depth + 1);
+                    }(),
+                    ...);
+            },
+            R::recordFields());
+        if (!first) {
+            out_ += '\n';
+            indent(depth);
+        }
+        out_ += '}';
+    }
+
+    template <class T>
+    void value(const T& v, int depth) {
+        if constexpr (PlainRecord<T>) {
+            record(v, depth);
+        } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+            if (v.empty()) {
+                out_ += "[]";
+                return;
+            }
+            out_ += "[\n";
+            bool first = true;
+            for (const auto& element : v) {
+                if (!first) {
+                    out_ += ",\n";
+                }
+                first = false;
+                indent(depth + 1);
+                value(element, depth + 1);
+            }
+            out_ += '\n';
+            indent(depth);
+            out_ += ']';
+        } else if constexpr (std::is_same_v<T, bool>) {
+            out_ += v ? "true" : "false";
+        } else if constexpr (std::is_enum_v<T>) {
+            value(static_cast<std::underlying_type_t<T>>(v), depth);
+        } else if constexpr (std::is_integral_v<T>) {
+            char buffer[24];
+            const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+            out_.append(buffer, end);
+        } else if constexpr (std::is_same_v<T, float>) {
+            floating(v);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            text(v);
+        } else {
+            out_ += write(v).dump();
+        }
+    }
+
+private:
+    void indent(int depth) { out_.append(static_cast<std::size_t>(depth) * 4, ' '); }
+
+    void text(const std::string& v) {
+        for (const char c : v) {
+            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+                out_ += nlohmann::json(v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                return;
+            }
+        }
+        out_ += '"';
+        out_ += v;
+        out_ += '"';
+    }
+
+    void floating(float v) {
+        char buffer[32];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+        const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+        if (ec != std::errc() || digits.find_first_of("eEn") != std::string_view::npos) {
+            out_ += nlohmann::ordered_json(shortestFloat(v)).dump();
+            return;
+        }
+        out_ += digits;
+        if (digits.find('.') == std::string_view::npos) {
+            out_ += ".0"; // a float stays a float in the file
+        }
+    }
+
+    std::string& out_;
+};
+
 } // namespace record_detail
 
 template <PlainRecord R>
@@ -226,7 +331,11 @@ nlohmann::ordered_json recordToJson(const R& record) {
 
 template <PlainRecord R>
 std::string recordToText(const R& record) {
-    return recordToJson(record).dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string out;
+    out.reserve(4096);
+    record_detail::TextWriter(out).record(record, 0);
+    out += '\n';
+    return out;
 }
 
 // Reads into a copy of the record's defaults; nullopt when the text is not a JSON object.

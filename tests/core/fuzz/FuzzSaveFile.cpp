@@ -2,7 +2,6 @@
 // result. Whatever the bytes, the loaded record keeps the invariants the scenes rely on and writes
 // back to a file that reads the same.
 #include "core/GameManager.hpp"
-#include "core/RecordText.hpp"
 #include "core/SaveContext.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
@@ -47,7 +46,10 @@ void checkRecord(std::string_view text) {
     require(!record->m_timerSaveDataArray.empty(), "a timer record");
     require(record->m_timerSaveDataArray[0].m_timerStepSaveDataArray.size() >= 37, "37 timer counts");
     const std::string written = engine::recordToText(*record);
-    require(RecordToText(*record) == written, "the direct writer writes what the record writer writes");
+    require(engine::recordToJson(*record).dump(4, ' ', false, nlohmann::json::error_handler_t::replace) +
+                    "\n" ==
+                written,
+            "the streamed text is the pretty dump of the tree");
     const auto back = engine::recordFromText<SaveContext>(written);
     require(back.has_value(), "written text reads");
     require(engine::recordToText(*back) == written, "written text reads the same");
