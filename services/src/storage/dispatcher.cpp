@@ -49,6 +49,14 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
         t->tooLarge = true;
         return 0; // aborts the transfer
     }
+    if (t->body->empty()) {
+        // One allocation for the whole body when its length is announced.
+        curl_off_t length = -1;
+        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0 && (t->maxBytes == 0 || static_cast<std::uint64_t>(length) <= t->maxBytes)) {
+            t->body->reserve(static_cast<std::size_t>(length));
+        }
+    }
     t->body->append(data, bytes);
     return bytes;
 }
