@@ -3,6 +3,9 @@
 #include "audio/Engine.h"
 #include "audio_demo.hpp"
 #include "engine/engine.hpp"
+#include "engine/render/display.hpp"
+#include "engine/ui/presentation_types.hpp"
+#include "gallery/gallery.hpp"
 #include "placeholder_scene.hpp"
 #include "services/sound.hpp"
 
@@ -24,6 +27,8 @@ bool hasDisplay() {
 
 void registerTypes() {
     engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene");
+    engine::registerPresentationTypes();
+    app::gallery::registerGalleryTypes();
 }
 
 } // namespace
@@ -39,6 +44,8 @@ int main(int argc, char** argv) {
     bool networkOff = false;
     bool audioDemo = false;
     std::string audioCapture;
+    std::string screenshot;
+    double screenshotAt = 1.0;
     cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
     cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
     cli.add_option("--scene", firstScene, "Scene to open first")->capture_default_str();
@@ -52,13 +59,18 @@ int main(int argc, char** argv) {
     cli.add_flag("--audio-demo", audioDemo, "Play the audio engine's demo piece");
     cli.add_option("--audio-capture", audioCapture,
                    "Headless: write everything the audio engine plays to this WAV");
+    cli.add_option("--screenshot", screenshot, "Write a PNG of one frame here (then quit, unless --run-for)");
+    cli.add_option("--screenshot-at", screenshotAt, "Seconds of application time before the screenshot")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
+    const bool quitAfterScreenshot = !screenshot.empty() && cli.count("--run-for") == 0;
 
     if (!headless && !hasDisplay()) {
         std::cout << "No display found: running headless." << std::endl;
         headless = true;
     }
-    if (headless && runFor <= 0) {
+    if (headless && runFor <= 0 && !quitAfterScreenshot) {
         runFor = 60;
         std::cout << "Headless: running 60 s of application time (choose with --run-for)." << std::endl;
     }
@@ -73,6 +85,21 @@ int main(int argc, char** argv) {
 
     engine::Application application(config);
     engine::Log::info("Data folder: " + engine::Platform::persistentDataPath().string());
+    engine::Display display(application);
+    int exitCode = 0;
+    if (!screenshot.empty()) {
+        application.addHook(engine::FrameStage::AfterUpdates, [&, asked = false](float) mutable {
+            if (!asked && engine::Time::time() + 1e-9 >= screenshotAt) {
+                asked = true;
+                display.requestScreenshot(screenshot, [&](bool ok) {
+                    exitCode = ok ? 0 : 1;
+                    if (quitAfterScreenshot) {
+                        engine::Platform::quit();
+                    }
+                });
+            }
+        });
+    }
 
     audio::EngineConfig audioConfig;
     audioConfig.mode = headless ? audio::EngineConfig::Mode::Headless : audio::EngineConfig::Mode::Device;
@@ -92,5 +119,5 @@ int main(int argc, char** argv) {
     application.run(runFor > 0 ? std::optional<double>(runFor) : std::nullopt);
     engine::Log::info("Goodbye");
     services::Sound::uninstall();
-    return 0;
+    return exitCode;
 }

@@ -73,6 +73,28 @@ Color sampleWrapped(const Texture& t, float u, float v) {
 }
 
 // [SECTION] meshes
+
+// SDL takes texture coordinates only within 0..1 and does not repeat textures: each triangle is
+// moved back by whole repeats (and clamped where it still spans a repeat's edge).
+void drawRepeating(const Texture* texture, const std::vector<RenderVertex>& vertices,
+                   const std::vector<int>& indices, BlendMode blend, Renderer& renderer) {
+    static std::vector<RenderVertex> flat;
+    flat.resize(indices.size());
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const RenderVertex* v[3] = {&vertices[static_cast<std::size_t>(indices[t])],
+                                    &vertices[static_cast<std::size_t>(indices[t + 1])],
+                                    &vertices[static_cast<std::size_t>(indices[t + 2])]};
+        const float du = std::floor(std::min({v[0]->u, v[1]->u, v[2]->u}));
+        const float dv = std::floor(std::min({v[0]->v, v[1]->v, v[2]->v}));
+        for (int k = 0; k < 3; ++k) {
+            RenderVertex w = *v[k];
+            w.u = std::clamp(w.u - du, 0.0f, 1.0f);
+            w.v = std::clamp(w.v - dv, 0.0f, 1.0f);
+            flat[t + static_cast<std::size_t>(k)] = w;
+        }
+    }
+    renderer.drawTriangles(texture, flat, {}, blend);
+}
 void drawMesh(MeshRenderer& mr, const Projection& proj, Renderer& renderer) {
     auto* filter = mr.object().getComponent<MeshFilter>();
     MaterialPtr material = mr.sharedMaterial();
@@ -107,6 +129,7 @@ void drawMesh(MeshRenderer& mr, const Projection& proj, Renderer& renderer) {
     }
     const Color base = material->color;
     const Vec2 ts = material->textureScale, to = material->textureOffset;
+    bool outside = false;
     for (std::size_t i = 0; i < n; ++i) {
         RenderVertex v = proj.toPixels(modelView, mesh.vertices[i]);
         Color c = hasColors ? multiply(mesh.colors[i], base) : base;
@@ -122,13 +145,18 @@ void drawMesh(MeshRenderer& mr, const Projection& proj, Renderer& renderer) {
             c = {c.r * ambient.r, c.g * ambient.g, c.b * ambient.b, c.a};
         }
         v.color = {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
-        if (hasUV) {
+        if (hasUV && texture) {
             v.u = mesh.uv[i].x * ts.x + to.x;
             v.v = 1.0f - (mesh.uv[i].y * ts.y + to.y);
+            outside = outside || v.u < 0 || v.u > 1 || v.v < 0 || v.v > 1;
         }
         s.vertices[i] = v;
     }
-    renderer.drawTriangles(texture, s.vertices, mesh.triangles, material->blend);
+    if (outside && texture) {
+        drawRepeating(texture, s.vertices, mesh.triangles, material->blend, renderer);
+    } else {
+        renderer.drawTriangles(texture, s.vertices, mesh.triangles, material->blend);
+    }
 }
 
 // The water surface: the quad (top left, top right, bottom right, bottom left) is cut into a grid

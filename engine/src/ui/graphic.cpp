@@ -22,7 +22,9 @@ void UiPainter::begin(Renderer& renderer, float canvasScale) {
 
 RenderVertex UiPainter::vertex(const Affine2& m, Vec2 p, Vec2 uv, Color32 c) const {
     const Vec2 q = m.apply(p);
-    return {q.x * scale_, screenHeight_ - q.y * scale_, c, uv.x, 1.0f - uv.y};
+    // SDL refuses coordinates outside the texture.
+    return {q.x * scale_, screenHeight_ - q.y * scale_, c, std::clamp(uv.x, 0.0f, 1.0f),
+            std::clamp(1.0f - uv.y, 0.0f, 1.0f)};
 }
 
 void UiPainter::use(const Texture* texture) {
