@@ -1,0 +1,143 @@
+// The content builder: turns assets/ into the built-in content (<out>/content) and the package
+// bucket (<out>/bucket/<remote prefix>/<package id>/<file name>).
+#include "Art.h"
+#include "AudioContent.h"
+#include "Bundles.h"
+#include "JobPool.h"
+#include "Process.h"
+#include "Report.h"
+#include "Sources.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void usage() {
+    std::puts("usage: ulo_content_builder --assets DIR --out DIR [--jobs N]\n"
+              "  writes DIR/content (built-in content), DIR/bucket (the 42 packages) and\n"
+              "  DIR/content_build (cache, content-index.json, sizes.md)");
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "ulo_content_builder: %s\n", message.c_str());
+    return 1;
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+bool copyPictures(const std::vector<content::RenderedPicture>& pictures, const fs::path& root,
+                  std::string& error) {
+    const fs::path dir = root / "content" / "pictures";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (const content::RenderedPicture& p : pictures) {
+        if (p.job.place == "content") {
+            fs::copy_file(p.png, dir / p.job.name, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                error = "cannot copy " + p.job.name + ": " + ec.message();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    fs::path assets;
+    fs::path out;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--assets" && i + 1 < argc) {
+            assets = argv[++i];
+        } else if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (arg == "--jobs" && i + 1 < argc) {
+            jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+        } else {
+            usage();
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+    if (assets.empty() || out.empty()) {
+        usage();
+        return 2;
+    }
+    // Zip entry times are local times: the same zone everywhere gives the same bytes.
+    setenv("TZ", "UTC", 1);
+    const auto started = std::chrono::steady_clock::now();
+
+    std::string error;
+    content::Sources sources;
+    if (!content::readSources(assets / "content", sources, error)) {
+        return fail(error);
+    }
+    const fs::path work = out / "content_build" / "work";
+    std::error_code ec;
+    fs::create_directories(work, ec);
+    const std::string versions =
+        firstLine(content::programOutput({"espeak-ng", "--version"}, work / "probe.txt")) + "\n" +
+        firstLine(content::programOutput({"sox", "--version"}, work / "probe.txt"));
+    if (versions.size() < 4) {
+        return fail("espeak-ng and sox are needed (Debian packages espeak-ng, sox, libsox-fmt-all)");
+    }
+
+    // Audio: learn the media the banks need, render them in parallel, then assemble for real.
+    content::MediaLibrary library;
+    std::vector<content::AudioPackage> audio;
+    try {
+        content::assembleAudio(sources, library);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    const content::MediaRenderer renderer(work, sources.voice, sources.quality, versions);
+    std::vector<std::pair<std::string, content::MediaJob>> mediaJobs(library.jobs().begin(),
+                                                                     library.jobs().end());
+    std::vector<content::Medium> rendered(mediaJobs.size());
+    std::vector<std::function<bool(std::string&)>> tasks;
+    for (std::size_t i = 0; i < mediaJobs.size(); ++i) {
+        tasks.emplace_back(
+            [&, i](std::string& e) { return renderer.render(mediaJobs[i].second, rendered[i], e); });
+    }
+    if (!content::runJobs(tasks, jobs, error)) {
+        return fail(error);
+    }
+    std::map<std::string, content::Medium> media;
+    for (std::size_t i = 0; i < mediaJobs.size(); ++i) {
+        media[mediaJobs[i].first] = rendered[i];
+    }
+    library.setRendered(std::move(media));
+    audio = content::assembleAudio(sources, library);
+    if (!content::writeAudioPackages(audio, library, out, error)) {
+        return fail(error);
+    }
+
+    // Art, then the bundles that carry it.
+    std::vector<content::PictureJob> pictureJobs;
+    std::vector<content::RenderedPicture> pictures;
+    if (!content::readArt(assets / "art", pictureJobs, error) ||
+        !content::renderArt(pictureJobs, work, jobs, pictures, error) ||
+        !copyPictures(pictures, out, error) ||
+        !content::writeBundles(sources, pictures, assets / "scenes", out, error)) {
+        return fail(error);
+    }
+    if (!content::writeReport(sources, audio, out, error)) {
+        return fail(error);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("ulo_content_builder: %zu media, %zu pictures, %zu audio packages in %.1f s (%u jobs)\n",
+                mediaJobs.size(), pictures.size(), audio.size(), seconds, jobs);
+    return 0;
+}
