@@ -143,6 +143,37 @@ TEST(Render, RenderTargetsAreDrawnIntoAndReadBack) {
     EXPECT_FLOAT_EQ(cam.aspect(), 0.5f);
 }
 
+TEST(Render, WaterShowsItsPictureMirroredBelowTheWaterLine) {
+    Scene s(200, 400);
+    addCamera(s, {0, 0, 0, 1});
+    // The captured picture: red above, blue below (drawn by a second camera into a target).
+    auto& capture = s.harness.world().createObject("Capture");
+    capture.transform().localPosition = {100, 0, -10};
+    auto& cam = capture.addComponent<Camera>();
+    cam.targetTexture = Texture::createRenderTarget(50, 100);
+    cam.cullingMask = 1u << 3;
+    auto top = quadMesh(5, {1, 0, 0, 1});
+    for (auto& v : top->vertices) {
+        v.y = v.y > 0 ? 5.0f : 0.0f;
+    }
+    auto& sky = addMesh(s, "Sky", top, "Unlit/Texture");
+    sky.transform().localPosition = {100, 0, 0};
+    sky.getComponent<MeshRenderer>()->layer = 3;
+    auto& water = addMesh(s, "Water", quadMesh(5, {1, 1, 1, 1}), "Unlit/WaterShader");
+    auto* filter = water.getComponent<MeshFilter>();
+    filter->mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}}; // top left, top right, bottom right, bottom left
+    auto& r = *water.getComponent<MeshRenderer>();
+    r.sharedMaterial()->mainTexture = cam.targetTexture;
+    r.material->setFloat("_ReflDistort", 0);
+    r.material->setFloat("_WaterHeight", 0.501f);
+    s.harness.frame();
+    auto shot = s.shot();
+    EXPECT_EQ(pixelAt(*shot, {100, 300}), (Color32{0, 0, 0, 255})) << "nothing above the water line";
+    const auto below = pixelAt(*shot, {100, 100});
+    EXPECT_GT(below.r, 150) << "the upper half of the picture shows below the line";
+    EXPECT_LT(below.b, 40);
+}
+
 TEST(Render, NormalsFollowTheSurfaceAndBadTrianglesAreSkipped) {
     Mesh m;
     const Vec3 v[] = {{0, 0, 0}, {1, 0, 0}, {0, -1, 0}};

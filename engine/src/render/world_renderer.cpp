@@ -62,6 +62,12 @@ Color multiply(Color a, Color b) {
 Color sampleWrapped(const Texture& t, float u, float v) {
     const float x = (u - std::floor(u)) * static_cast<float>(t.width()) - 0.5f;
     const float y = (1 - (v - std::floor(v))) * static_cast<float>(t.height()) - 0.5f;
+    if (t.filterMode() == FilterMode::Point) {
+        // Unfiltered: the texel under the point, for a pixelated look.
+        const int px = static_cast<int>(std::floor(x + 0.5f)), py = static_cast<int>(std::floor(y + 0.5f));
+        return toColor(t.pixel(((px % t.width()) + t.width()) % t.width(),
+                               ((py % t.height()) + t.height()) % t.height()));
+    }
     const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
     auto at = [&](int px, int py) {
