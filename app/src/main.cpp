@@ -2,12 +2,15 @@
 
 #include "audio/Engine.h"
 #include "audio_demo.hpp"
+#include "content/DLCManager.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/display.hpp"
 #include "engine/ui/presentation_types.hpp"
 #include "gallery/gallery.hpp"
+#include "package_fetch.hpp"
 #include "placeholder_scene.hpp"
 #include "services/sound.hpp"
+#include "services/storage/settings.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -15,6 +18,9 @@
 
 #ifndef ULO_DEFAULT_CONTENT
 #define ULO_DEFAULT_CONTENT "content"
+#endif
+#ifndef ULO_DEFAULT_SETTINGS
+#define ULO_DEFAULT_SETTINGS "ulo.settings.json"
 #endif
 
 namespace {
@@ -37,6 +43,8 @@ int main(int argc, char** argv) {
     CLI::App cli{"Ulo, a guided-meditation application"};
     std::string dataDir;
     std::string contentDir = ULO_DEFAULT_CONTENT;
+    std::string settingsFile = ULO_DEFAULT_SETTINGS;
+    std::string fetchPackage;
     std::string firstScene = "Placeholder";
     bool headless = false;
     float frameTime = 1.0f / 60.0f;
@@ -49,6 +57,10 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
     cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
     cli.add_option("--scene", firstScene, "Scene to open first")->capture_default_str();
+    cli.add_option("--settings", settingsFile, "Deployment settings (storage endpoint and the rest)")
+        ->capture_default_str();
+    cli.add_option("--fetch-package", fetchPackage,
+                   "Download both halves of this package id, report in the log, then quit");
     cli.add_flag("--headless", headless, "No window and no sound card; a virtual clock");
     cli.add_option("--frame-time", frameTime, "Seconds per frame on the virtual clock (headless)")
         ->check(CLI::Range(0.0001, 10.0))
@@ -111,6 +123,25 @@ int main(int argc, char** argv) {
         application.world().markPersistent(demo);
         demo.addComponent<app::AudioDemo>();
     }
+    std::string settingsError;
+    if (auto storage = services::storage::readStorageSettings(settingsFile, &settingsError)) {
+        DLCManager::Instance().setStorageSettings(*storage);
+        engine::Log::info("Package storage: " + storage->endpoint);
+    } else {
+        engine::Log::warning("Deployment settings not read (" + settingsError +
+                             "); packages cannot be downloaded");
+    }
+    DLCManager::Instance().connectCloud();
+    if (!fetchPackage.empty()) {
+        DLCManager::Instance().init();
+        auto& fetcher = application.world().createObject("PackageFetch");
+        application.world().markPersistent(fetcher);
+        fetcher.addComponent<app::PackageFetch>().m_dlcId = fetchPackage;
+        if (cli.count("--run-for") == 0) {
+            runFor = 3600; // until the fetch ends
+        }
+    }
+
     auto load = application.scenes().loadScene(firstScene);
     if (load->failed) {
         std::cerr << "The first scene could not be opened; see the debug log." << std::endl;
