@@ -29,6 +29,8 @@ constexpr double kBedFadeIn = 8.0;
 constexpr double kBedFadeOut = 12.0;
 constexpr double kStopFade = 1.5;
 constexpr double kPauseFade = 0.5;
+// Music beds carry melody and sit a little under the ambience, so the voice stays clear above both.
+constexpr double kMusicBedDb = -3.0;
 
 const std::vector<std::pair<double, double>> kVolumeCurve = {{-96.0, -96.0}, {6.0, 6.0}};
 
@@ -65,7 +67,7 @@ public:
         if (declared_.insert(name).second) {
             double seconds = 0;
             writer_.sound(name, medium(media_.sound(recipe, sources_.recipes.at(recipe), seconds)), bus, true,
-                          0.0);
+                          bus == "music" ? kMusicBedDb : 0.0);
         }
         return name;
     }

@@ -21,7 +21,7 @@ namespace {
 std::atomic<unsigned> gSerial{0};
 
 // Bumped whenever the processing below changes, so old cache entries are not reused.
-constexpr const char* kPipelineVersion = "media-3";
+constexpr const char* kPipelineVersion = "media-4";
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -206,7 +206,7 @@ bool MediaRenderer::renderVoice(const MediaJob& job, const fs::path& tmp, Sample
     fs::remove(wav, ec);
     fs::remove(raw, ec);
     double gain = voice_.levelDb - activeRmsDb(out);
-    gain = std::min(gain, -1.0 - peakDb(out)); // never past -1 dBFS
+    gain = std::min(gain, -3.0 - peakDb(out)); // speech peaks stay 3 dB clear of full scale
     applyGainDb(out, gain);
     return true;
 }
