@@ -84,14 +84,17 @@ bool writeReport(const Sources& sources, const std::vector<AudioPackage>& audio,
     }
     index["packages"] = packages;
 
-    const std::uintmax_t builtIn = folderSize(root / "content");
-    std::string sizes = "Built-in content (`content/`, scenes included): " + megabytes(builtIn) + "\n\n" +
-                        "`content/audio/" + kCorePackage +
-                        "`: " + megabytes(sizeOf(root / "content" / "audio" / kCorePackage)) +
-                        "; `content/audio/" + kTimerCorePackage +
-                        "`: " + megabytes(sizeOf(root / "content" / "audio" / kTimerCorePackage)) +
-                        "; `content/pictures/`: " + megabytes(folderSize(root / "content" / "pictures")) +
-                        "\n\n" + "Bucket, all 42 packages: " + megabytes(bucketTotal) + "\n\n" + table;
+    // content/ is also the build folder of the content layer: count only what ships.
+    const std::uintmax_t builtIn = folderSize(root / "content" / "audio") +
+                                   folderSize(root / "content" / "pictures") +
+                                   folderSize(root / "content" / "scenes");
+    std::string sizes =
+        "Built-in content (`content/audio`, `content/pictures`, `content/scenes`): " + megabytes(builtIn) +
+        "\n\n" + "`content/audio/" + kCorePackage +
+        "`: " + megabytes(sizeOf(root / "content" / "audio" / kCorePackage)) + "; `content/audio/" +
+        kTimerCorePackage + "`: " + megabytes(sizeOf(root / "content" / "audio" / kTimerCorePackage)) +
+        "; `content/pictures/`: " + megabytes(folderSize(root / "content" / "pictures")) + "\n\n" +
+        "Bucket, all 42 packages: " + megabytes(bucketTotal) + "\n\n" + table;
 
     std::ofstream indexFile(root / "content_build" / "content-index.json", std::ios::trunc);
     indexFile << index.dump(2) << '\n';
