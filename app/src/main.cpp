@@ -1,6 +1,6 @@
 // The desktop launcher: reads the command line, boots the engine and opens the first scene.
 
-#include "audio/Engine.h"
+#include "audio/engine.hpp"
 #include "audio_demo.hpp"
 #include "content/DLCManager.hpp"
 #include "engine/engine.hpp"
@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
     audioConfig.capturePath = audioCapture;
     audio::Engine sound(audioConfig);
     services::Sound::install(application, sound);
+    // The core audio packages ship in the built-in content.
+    services::Sound::addBasePath(std::filesystem::path(contentDir) / "audio");
     if (audioDemo && app::prepareAudioDemo(engine::Platform::persistentDataPath() / "audio-demo")) {
         auto& demo = application.world().createObject("AudioDemo");
         application.world().markPersistent(demo);

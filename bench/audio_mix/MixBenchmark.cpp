@@ -3,8 +3,8 @@
 // per second of audio, and their ratio (below 1: the engine is faster).
 #include "DemoContent.h"
 #include "ToneEncoder.h"
-#include "audio/ContentWriter.h"
-#include "audio/Engine.h"
+#include "audio/content_writer.hpp"
+#include "audio/engine.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

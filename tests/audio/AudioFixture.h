@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ToneEncoder.h"
-#include "audio/ContentWriter.h"
-#include "audio/Engine.h"
+#include "audio/content_writer.hpp"
+#include "audio/engine.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "AudioFixture.h"
-#include "audio/EventId.h"
+#include "audio/event_id.hpp"
 
 namespace audio::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "PackageFixture.hpp"
 
-#include <audio/ContentWriter.h>
+#include <audio/content_writer.hpp>
 #include <chrono>
 #include <engine/assets/bundle_writer.hpp>
 #include <engine/files.hpp>

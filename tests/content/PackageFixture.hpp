@@ -5,7 +5,7 @@
 
 #include "content/DLCManager.hpp"
 
-#include <audio/Engine.h>
+#include <audio/engine.hpp>
 #include <engine/testing/harness.hpp>
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "engine/platform.hpp"
 #include "services/sound.hpp"
 
-#include <audio/Engine.h>
+#include <audio/engine.hpp>
 #include <map>
 
 namespace {

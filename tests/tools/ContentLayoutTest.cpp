@@ -1,7 +1,7 @@
 // The bucket holds exactly the files of the 42 packages at prefix/id/file name, and every bank and
 // bundle in it (and in the built-in content) opens with the project's own readers.
 #include "BuiltContent.h"
-#include "audio/Engine.h"
+#include "audio/engine.hpp"
 #include "engine/assets/asset_bundle.hpp"
 
 #include <gtest/gtest.h>

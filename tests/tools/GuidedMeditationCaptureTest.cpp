@@ -2,7 +2,7 @@
 // audio engine exactly as the meditation scene drives it, captured to WAV and measured with sox.
 #include "BuiltContent.h"
 #include "Process.h"
-#include "audio/Engine.h"
+#include "audio/engine.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Every audio event, switch and state that the application posts or sets by a literal name must
 // exist in some built bank. The list is kept here; scenes and code that add names add them here.
 #include "BuiltContent.h"
-#include "audio/Engine.h"
+#include "audio/engine.hpp"
 
 #include <gtest/gtest.h>
 

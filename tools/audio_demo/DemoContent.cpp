@@ -1,7 +1,7 @@
 #include "DemoContent.h"
 
 #include "ToneEncoder.h"
-#include "audio/ContentWriter.h"
+#include "audio/content_writer.hpp"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 // Builds the demo package into a folder and plays it: on the sound card when there is one, else
 // headless into a WAV file in that folder.
 #include "DemoContent.h"
-#include "audio/Engine.h"
+#include "audio/engine.hpp"
 
 #include <chrono>
 #include <cstdio>

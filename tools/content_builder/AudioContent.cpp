@@ -2,7 +2,7 @@
 
 #include "DeterministicZip.h"
 #include "Naming.h"
-#include "audio/ContentWriter.h"
+#include "audio/content_writer.hpp"
 
 #include <algorithm>
 #include <fstream>

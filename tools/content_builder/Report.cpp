@@ -84,7 +84,6 @@ bool writeReport(const Sources& sources, const std::vector<AudioPackage>& audio,
     }
     index["packages"] = packages;
 
-    // content/ is also the build folder of the content layer: count only what ships.
     const std::uintmax_t builtIn = folderSize(root / "content" / "audio") +
                                    folderSize(root / "content" / "pictures") +
                                    folderSize(root / "content" / "scenes");

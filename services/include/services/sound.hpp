@@ -10,7 +10,7 @@
 #include "engine/application.hpp"
 #include "engine/scene_object.hpp"
 
-#include <audio/Engine.h>
+#include <audio/engine.hpp>
 #include <cstdint>
 #include <functional>
 #include <string_view>

@@ -1,5 +1,5 @@
 // Any bytes given to the bank reader: it returns a bank or an error, never crashes.
-#include "BankParser.h"
+#include "bank_parser.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Any bytes given to the package reader: entries come back only with safe names, or an error.
-#include "MemoryArchive.h"
+#include "memory_archive.hpp"
 
 #include <cstddef>
 #include <cstdint>

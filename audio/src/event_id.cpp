@@ -1,4 +1,4 @@
-#include "audio/EventId.h"
+#include "audio/event_id.hpp"
 
 namespace audio {
 

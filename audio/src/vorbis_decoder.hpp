@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MemoryArchive.h"
+#include "memory_archive.hpp"
 
 #include <cstddef>
 #include <cstdint>

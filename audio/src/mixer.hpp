@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BankModel.h"
-#include "Playback.h"
-#include "SpscRing.h"
+#include "bank_model.hpp"
+#include "playback.hpp"
+#include "spsc_ring.hpp"
 
 #include <array>
 #include <cstddef>

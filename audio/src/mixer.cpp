@@ -1,4 +1,4 @@
-#include "Mixer.h"
+#include "mixer.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/Types.h"
+#include "audio/types.hpp"
 
 #include <set>
 #include <string>

@@ -1,6 +1,6 @@
-#include "audio/ContentWriter.h"
+#include "audio/content_writer.hpp"
 
-#include "MemoryArchive.h"
+#include "memory_archive.hpp"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>

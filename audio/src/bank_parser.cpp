@@ -1,6 +1,6 @@
-#include "BankParser.h"
+#include "bank_parser.hpp"
 
-#include "audio/EventId.h"
+#include "audio/event_id.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "DeviceOutput.h"
+#include "device_output.hpp"
 
 #include <SDL.h>
 #include <chrono>

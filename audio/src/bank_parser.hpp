@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BankModel.h"
+#include "bank_model.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BankModel.h"
-#include "VorbisDecoder.h"
+#include "bank_model.hpp"
+#include "vorbis_decoder.hpp"
 
 #include <cstdint>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Log.h"
-#include "Mixer.h"
-#include "SpscRing.h"
+#include "log.hpp"
+#include "mixer.hpp"
+#include "spsc_ring.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "audio/Engine.h"
+#include "audio/engine.hpp"
 
-#include "BankParser.h"
-#include "DeviceOutput.h"
-#include "Log.h"
-#include "MemoryArchive.h"
-#include "Mixer.h"
-#include "Resolver.h"
-#include "SpscRing.h"
-#include "WavWriter.h"
-#include "audio/EventId.h"
+#include "bank_parser.hpp"
+#include "device_output.hpp"
+#include "log.hpp"
+#include "memory_archive.hpp"
+#include "mixer.hpp"
+#include "resolver.hpp"
+#include "spsc_ring.hpp"
+#include "wav_writer.hpp"
+#include "audio/event_id.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "VorbisDecoder.h"
+#include "vorbis_decoder.hpp"
 
 #include <algorithm>
 #include <cstring>

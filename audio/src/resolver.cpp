@@ -1,4 +1,4 @@
-#include "Resolver.h"
+#include "resolver.hpp"
 
 #include <algorithm>
 #include <cmath>

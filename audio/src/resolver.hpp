@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BankModel.h"
-#include "Log.h"
-#include "MemoryArchive.h"
-#include "Playback.h"
+#include "bank_model.hpp"
+#include "log.hpp"
+#include "memory_archive.hpp"
+#include "playback.hpp"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "log.hpp"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/Types.h"
+#include "audio/types.hpp"
 
 #include <cstdint>
 #include <filesystem>

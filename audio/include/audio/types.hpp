@@ -11,7 +11,7 @@ namespace audio {
 using ObjectId = std::uint64_t;
 // Returned by a post; 0 means nothing could be played.
 using PlayingId = std::uint32_t;
-// Numeric event id: explicit in the bank or the hash of the name (see EventId.h).
+// Numeric event id: explicit in the bank or the hash of the name (see event_id.hpp).
 using EventId = std::uint32_t;
 
 inline constexpr int kSampleRate = 48000;

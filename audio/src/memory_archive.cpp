@@ -1,4 +1,4 @@
-#include "MemoryArchive.h"
+#include "memory_archive.hpp"
 
 #include <zip.h>
 
