@@ -3,9 +3,14 @@
 #include "memory_archive.hpp"
 
 #include <nlohmann/json.hpp>
+#include <ctime>
 #include <zip.h>
 
 namespace audio {
+
+namespace {
+constexpr std::time_t kEntryTime = 1577836800; // 2020-01-01
+} // namespace
 
 using nlohmann::ordered_json;
 
@@ -159,6 +164,8 @@ bool PackageWriter::write(const std::filesystem::path& path, std::string& error)
             zip_discard(archive);
             return false;
         }
+        // One fixed time for every entry, so the same content always makes the same bytes.
+        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kEntryTime, 0);
         bool media = name.size() > 4 && name.compare(name.size() - 4, 4, ".ogg") == 0;
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                  media ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);

@@ -1,6 +1,5 @@
 #include "AudioContent.h"
 
-#include "DeterministicZip.h"
 #include "Naming.h"
 #include "audio/content_writer.hpp"
 
@@ -413,7 +412,7 @@ bool writeAudioPackages(const std::vector<AudioPackage>& packages, const MediaLi
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
         const fs::path tmp = path.string() + ".tmp";
-        if (!writer.write(tmp, error) || !fixZipTimes(tmp, error)) {
+        if (!writer.write(tmp, error)) {
             error = path.string() + ": " + error;
             return false;
         }

@@ -1,6 +1,5 @@
 #include "Bundles.h"
 
-#include "DeterministicZip.h"
 #include "Naming.h"
 #include "engine/assets/bundle_writer.hpp"
 
@@ -49,7 +48,7 @@ std::vector<fs::path> filesEndingWith(const fs::path& dir, const std::string& su
 bool writeOne(engine::BundleWriter& writer, const fs::path& path, std::string& error) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (!writer.write(path, &error) || !fixZipTimes(path, error)) {
+    if (!writer.write(path, &error)) {
         error = path.string() + ": " + error;
         return false;
     }

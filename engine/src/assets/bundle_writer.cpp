@@ -4,9 +4,14 @@
 #include "engine/files.hpp"
 
 #include <nlohmann/json.hpp>
+#include <ctime>
 #include <zip.h>
 
 namespace engine {
+
+namespace {
+constexpr std::time_t kEntryTime = 1577836800; // 2020-01-01
+} // namespace
 namespace {
 
 bool fail(std::string* error, std::string why) {
@@ -95,6 +100,8 @@ bool BundleWriter::write(const std::filesystem::path& path, std::string* error) 
             ok = false;
             break;
         }
+        // One fixed time for every entry, so the same content always makes the same bytes.
+        zip_file_set_mtime(zip, static_cast<zip_uint64_t>(at), kEntryTime, 0);
         // Pictures are compressed already.
         zip_set_file_compression(zip, static_cast<zip_uint64_t>(at),
                                  isPicture(n) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
