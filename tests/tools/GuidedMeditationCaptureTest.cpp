@@ -4,9 +4,11 @@
 #include "Process.h"
 #include "audio/engine.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -41,16 +43,27 @@ double soxRmsDb(const fs::path& wav, double from, double seconds) {
     return soxLevelDb(wav, from, seconds, "RMS lev dB");
 }
 
+// The capture is some hundred megabytes: it goes when the test is done, unless ULO_KEEP_CAPTURES is set.
 struct Capture {
     double debut = -1.0;
     double end = -1.0;
     fs::path wav;
+    Capture() = default;
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    ~Capture() {
+        if (!wav.empty() && std::getenv("ULO_KEEP_CAPTURES") == nullptr) {
+            std::error_code ec;
+            fs::remove(wav, ec);
+            fs::remove(wav.string() + ".stats.txt", ec);
+        }
+    }
 };
 
 // `soloBus`: only that volume parameter is up, the other two buses are silent.
-Capture playSixMinutes(bool replay, const std::string& soloBus = {}) {
-    Capture c;
-    c.wav = fs::temp_directory_path() / ("ulo_capture_" + std::string(replay ? "replay" : "first") +
+void playSixMinutes(Capture& c, bool replay, const std::string& soloBus = {}) {
+    c.wav = fs::temp_directory_path() / ("ulo_capture_" + std::to_string(::getpid()) + "_" +
+                                         std::string(replay ? "replay" : "first") +
                                          (soloBus.empty() ? "" : "_" + soloBus) + ".wav");
     audio::EngineConfig config;
     config.capturePath = c.wav;
@@ -94,13 +107,13 @@ Capture playSixMinutes(bool replay, const std::string& soloBus = {}) {
         meditationTime += kFrame;
     }
     engine.advance(2.0); // the stop's fade
-    return c;
 }
 
 } // namespace
 
 TEST(GuidedMeditationCapture, SixMinutesOfTheFirstStepHaveVoiceBedsAndTheirMarkers) {
-    const Capture c = playSixMinutes(false);
+    Capture c;
+    playSixMinutes(c, false);
     ASSERT_GT(c.debut, 4.0) << "Meditation_Debut comes when the opening voice ends";
     EXPECT_NEAR(c.end, 360.0, 0.01) << "Meditation_End at the real duration of the six-minute variant";
 
@@ -121,16 +134,21 @@ TEST(GuidedMeditationCapture, SixMinutesOfTheFirstStepHaveVoiceBedsAndTheirMarke
 }
 
 TEST(GuidedMeditationCapture, TheReplayOpeningIsShorterAndMovesTheDebutMarker) {
-    const Capture first = playSixMinutes(false);
-    const Capture replay = playSixMinutes(true);
+    Capture first;
+    playSixMinutes(first, false);
+    Capture replay;
+    playSixMinutes(replay, true);
     EXPECT_LT(replay.debut, first.debut);
     EXPECT_NEAR(replay.end, 360.0, 0.01);
 }
 
 TEST(GuidedMeditationCapture, TheThreeBusesSitAtMatchingLevels) {
-    const Capture voice = playSixMinutes(false, "Game_Parameter_Volume_Bus_Voice");
-    const Capture music = playSixMinutes(false, "Game_Parameter_Volume_Bus_Music");
-    const Capture ambience = playSixMinutes(false, "Game_Parameter_Volume_Bus_Ambiance");
+    Capture voice;
+    playSixMinutes(voice, false, "Game_Parameter_Volume_Bus_Voice");
+    Capture music;
+    playSixMinutes(music, false, "Game_Parameter_Volume_Bus_Music");
+    Capture ambience;
+    playSixMinutes(ambience, false, "Game_Parameter_Volume_Bus_Ambiance");
     // The voice where it speaks (the opening), the beds in the middle of the session.
     const double voiceDb = soxRmsDb(voice.wav, 4.5, voice.debut - 5.0);
     const double musicDb = soxRmsDb(music.wav, 60.0, 240.0);
