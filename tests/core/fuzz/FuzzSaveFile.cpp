@@ -28,6 +28,11 @@ const std::filesystem::path& dataFolder() {
         auto path = std::filesystem::temp_directory_path() / ("ulo-fuzz-save-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         engine::Log::setEchoToStderr(false);
+        std::atexit([] { // the path is made again: the static may be gone by then
+            std::error_code ec;
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("ulo-fuzz-save-" + std::to_string(::getpid())), ec);
+        });
         return path;
     }();
     return folder;

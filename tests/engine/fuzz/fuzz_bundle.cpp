@@ -13,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::temp_directory_path() / ("ulo-fuzz-bundle-" + std::to_string(::getpid()) + ".bundle");
     static bool quiet = [] {
         engine::Log::setEchoToStderr(false);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+        });
         return true;
     }();
     (void)quiet;
