@@ -34,6 +34,15 @@ std::vector<std::string> bankEvents(const std::string& bankText) {
     return names;
 }
 
+// The core package and its bank, which every other bank stands beside.
+::testing::AssertionResult loadCore(audio::Engine& engine) {
+    engine.addBasePath(content_test::coreAudioDir());
+    if (!engine.loadFilePackage("ULO_CORE_EN.pck") || !engine.loadBank("SoundBank_Ulo_Core.bnk")) {
+        return ::testing::AssertionFailure() << "the core audio does not load";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Loads the package with only the core beside it and posts every event of its bank: none may
 // find a medium missing, so each package stands on its own.
 void checkAudioPackage(const fs::path& folder, const std::string& file, const std::string& bank) {
@@ -42,9 +51,7 @@ void checkAudioPackage(const fs::path& folder, const std::string& file, const st
     audio::EngineConfig config;
     config.logSink = complaints.sink();
     audio::Engine engine(config);
-    engine.addBasePath(content_test::coreAudioDir());
-    ASSERT_TRUE(engine.loadFilePackage("ULO_CORE_EN.pck"));
-    ASSERT_TRUE(engine.loadBank("SoundBank_Ulo_Core.bnk"));
+    ASSERT_TRUE(loadCore(engine));
     engine.addBasePath(folder);
     ASSERT_TRUE(engine.loadFilePackage(file));
     ASSERT_TRUE(engine.loadBank(bank));
@@ -106,9 +113,7 @@ TEST(ContentLayout, BuiltInAudioLoadsItsBanks) {
     audio::EngineConfig config;
     config.logSink = complaints.sink();
     audio::Engine engine(config);
-    engine.addBasePath(content_test::coreAudioDir());
-    ASSERT_TRUE(engine.loadFilePackage("ULO_CORE_EN.pck"));
-    ASSERT_TRUE(engine.loadBank("SoundBank_Ulo_Core.bnk"));
+    ASSERT_TRUE(loadCore(engine));
     EXPECT_NE(engine.postEvent(audio::EventId{4012024604u}, 1), 0u);
     EXPECT_NE(engine.postEvent("Play_MUS_1MM_Ecran_Principal", 1), 0u);
     engine.advance(0.1);
