@@ -10,11 +10,11 @@ using presentation_test::Scene;
 
 namespace {
 
-const std::filesystem::path kAssets = ULO_ASSETS_DIR;
+const std::filesystem::path kContent = ULO_BUILT_CONTENT_DIR;
 const std::filesystem::path kGolden = std::filesystem::path(ULO_GOLDEN_DIR) / "gallery.png";
 
 struct Gallery : Scene {
-    Gallery() : Scene(540, 960, {.contentFolder = kAssets}) {
+    Gallery() : Scene(540, 960, {.contentFolder = kContent}) {
         app::gallery::registerGalleryTypes();
         EXPECT_TRUE(harness.loadScene("Gallery"));
     }

@@ -11,7 +11,7 @@ namespace presentation_test {
 
 struct Scene {
     explicit Scene(int width = 270, int height = 480, engine::testing::HarnessOptions options = {})
-        : harness(options) {
+        : harness(withBuiltContent(std::move(options))) {
         engine::registerPresentationTypes();
         display = std::make_unique<engine::Display>(harness.app(),
                                                     engine::DisplayConfig{.width = width, .height = height});
@@ -53,6 +53,14 @@ struct Scene {
     std::unique_ptr<engine::Display> display;
 
 private:
+    // Texts need the typefaces that ship with the built content.
+    static engine::testing::HarnessOptions withBuiltContent(engine::testing::HarnessOptions options) {
+        if (options.contentFolder.empty()) {
+            options.contentFolder = ULO_BUILT_CONTENT_DIR;
+        }
+        return options;
+    }
+
     engine::SceneObject* canvas_ = nullptr;
 };
 

@@ -112,6 +112,29 @@ TEST(Widgets, ImagesAndTextsDrawInHierarchyOrderWithAlpha) {
     EXPECT_NEAR(mixed.b, 127, 3);
 }
 
+TEST(Widgets, AFamilyTheContentLacksIsDrawnInTheDefaultAndReportedOnce) {
+    Scene s(540, 960);
+    Log::clear();
+    Text* texts[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto& label =
+            s.rect(s.canvas(), i ? "Second" : "First", {0, static_cast<float>(i) * 200.0f}, {900, 200});
+        texts[i] = &label.addComponent<Text>();
+        texts[i]->setText("Breathe out");
+        texts[i]->font = "Papyrus Display";
+        texts[i]->setColor({1, 1, 1, 1});
+    }
+    s.shot();
+    for (Text* t : texts) {
+        EXPECT_GT(t->renderedSize().x, 100) << "drawn in the default family";
+    }
+    const auto folder = (std::filesystem::path(ULO_BUILT_CONTENT_DIR) / "fonts").string();
+    EXPECT_EQ(Log::count("Font family \"Papyrus Display\" is not in " + folder + "; drawn in \"Sans\""), 1u);
+    EXPECT_TRUE(Fonts::resolves("Serif Italic"));
+    EXPECT_FALSE(Fonts::resolves("Papyrus Display"));
+    EXPECT_FALSE(Fonts::resolves("../fonts/Quicksand-Bold.ttf")) << "paths stay inside the content";
+}
+
 TEST(Widgets, FadeTweensWorkOnPicturesAndTexts) {
     Scene s;
     auto& o = s.rect(s.canvas(), "Fader", {0, 0}, {100, 100});

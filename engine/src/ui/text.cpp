@@ -8,18 +8,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 namespace engine {
 
 namespace {
 
-const char* const kSystemFontFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF"};
+// The family table of one content folder: fonts/fonts.json, written by the content builder.
+struct FamilyTable {
+    std::filesystem::path folder; // the content folder it was read from
+    bool read = false;
+    std::string defaultFamily = "Sans";
+    std::map<std::string, std::string> files; // family -> file name inside fonts/
+};
 
 struct FontCache {
     std::map<std::pair<std::string, int>, TTF_Font*> open;
     std::set<std::string> reported;
+    FamilyTable families;
     bool initialised = false;
     ~FontCache() { close(); }
     void close() {
@@ -29,6 +38,8 @@ struct FontCache {
             }
         }
         open.clear();
+        reported.clear();
+        families = {};
         if (initialised) {
             TTF_Quit();
             initialised = false;
@@ -48,23 +59,61 @@ int alignRow(TextAnchor a) {
     return static_cast<int>(a) / 3;
 }
 
+const FamilyTable& familyTable() {
+    auto& cache = fonts();
+    auto& table = cache.families;
+    const auto folder = Assets::contentFolder();
+    if (table.read && table.folder == folder) {
+        return table;
+    }
+    // Another content folder: the fonts opened from the last one are not its fonts.
+    for (auto& [key, f] : cache.open) {
+        if (f) {
+            TTF_CloseFont(f);
+        }
+    }
+    cache.open.clear();
+    cache.reported.clear();
+    table = {};
+    table.folder = folder;
+    table.read = true;
+    const auto path = folder / "fonts" / "fonts.json";
+    std::ifstream in(path);
+    if (!in) {
+        if (!folder.empty()) {
+            Log::error("No font table at " + path.string() + ": texts cannot be drawn");
+        }
+        return table;
+    }
+    try {
+        const auto j = nlohmann::json::parse(in);
+        table.defaultFamily = j.value("default", table.defaultFamily);
+        for (const auto& [family, file] : j.at("families").items()) {
+            const std::filesystem::path name(file.get<std::string>());
+            // Only plain file names: the table never points outside its own folder.
+            if (name.has_filename() && name.filename() == name) {
+                table.files[family] = name.string();
+            }
+        }
+    } catch (const std::exception& e) {
+        Log::error("Font table " + path.string() + " cannot be read: " + e.what());
+    }
+    return table;
+}
+
+std::string familyFile(const FamilyTable& table, const std::string& family) {
+    if (auto it = table.files.find(family); it != table.files.end()) {
+        return (table.folder / "fonts" / it->second).string();
+    }
+    return {};
+}
+
 } // namespace
 
 std::string Fonts::fileFor(const std::string& name) {
-    static const std::map<std::string, std::string> families = {{"Sans", "DejaVuSans.ttf"},
-                                                                {"Sans Light", "DejaVuSans-ExtraLight.ttf"},
-                                                                {"Sans Bold", "DejaVuSans-Bold.ttf"},
-                                                                {"Serif", "DejaVuSerif.ttf"},
-                                                                {"Serif Italic", "DejaVuSerif-Italic.ttf"},
-                                                                {"Mono", "DejaVuSansMono.ttf"}};
-    if (auto it = families.find(name); it != families.end()) {
-        for (const char* folder : kSystemFontFolders) {
-            const auto path = std::filesystem::path(folder) / it->second;
-            if (std::filesystem::exists(path)) {
-                return path.string();
-            }
-        }
-        return {};
+    const FamilyTable& table = familyTable();
+    if (auto file = familyFile(table, name); !file.empty()) {
+        return file;
     }
     const std::filesystem::path p(name);
     const auto ext = p.extension().string();
@@ -78,8 +127,17 @@ std::string Fonts::fileFor(const std::string& name) {
     return {};
 }
 
+bool Fonts::resolves(const std::string& name) {
+    return !fileFor(name).empty();
+}
+
+std::string Fonts::defaultFamily() {
+    return familyTable().defaultFamily;
+}
+
 _TTF_Font* Fonts::get(const std::string& name, int pixelSize) {
     auto& c = fonts();
+    familyTable(); // forgets fonts of an earlier content folder
     const auto key = std::make_pair(name, pixelSize);
     if (auto it = c.open.find(key); it != c.open.end()) {
         return it->second;
@@ -91,11 +149,19 @@ _TTF_Font* Fonts::get(const std::string& name, int pixelSize) {
         }
         c.initialised = true;
     }
-    const std::string file = fileFor(name);
+    std::string file = fileFor(name);
+    if (file.empty()) {
+        // A family the content lacks is drawn in the default family, never as nothing.
+        const auto fallback = defaultFamily();
+        if (c.reported.insert(name).second) {
+            Log::error("Font family \"" + name + "\" is not in " +
+                       (Assets::contentFolder() / "fonts").string() + "; drawn in \"" + fallback + "\"");
+        }
+        file = familyFile(familyTable(), fallback);
+    }
     TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
-    if (!font && c.reported.insert(name).second) {
-        Log::error("Cannot open the font \"" + name + "\"" +
-                   (file.empty() ? "" : std::string(": ") + TTF_GetError()));
+    if (!font && !file.empty() && c.reported.insert(file).second) {
+        Log::error("Cannot open the font file " + file + ": " + TTF_GetError());
     }
     c.open.emplace(key, font);
     return font;

@@ -1,9 +1,10 @@
 #pragma once
-// Text: a UTF-8 string drawn with SDL2_ttf in a font from the system's packages (DejaVu), sized in
-// canvas units and rendered at the window's pixel size so it stays sharp; alignment within the
-// rectangle and word wrapping at its width. Fonts by name:
-//   "Sans" (default), "Sans Light", "Sans Bold", "Serif", "Serif Italic", "Mono",
-//   or a .ttf / .otf path inside the content folder.
+// Text: a UTF-8 string drawn with SDL2_ttf, sized in canvas units and rendered at the window's pixel
+// size so it stays sharp; alignment within the rectangle and word wrapping at its width. Fonts come
+// with the content, never from the system: a family name is looked up in the content folder's
+// fonts/fonts.json (the built content has "Sans", "Sans Light", "Sans Bold", "Serif",
+// "Serif Italic" and "Mono"), or the font is a .ttf / .otf path inside the content folder. A family
+// the content lacks is logged once and drawn in the default family.
 
 #include "engine/render/texture.hpp"
 #include "engine/ui/graphic.hpp"
@@ -76,11 +77,14 @@ private:
     bool keepEndVisible_ = false;
 };
 
-// The font files behind the names above; fonts open once per size and stay open.
+// The font files behind the names above; fonts open once per size and stay open (closeAll also
+// forgets the family table, so a new content folder is read afresh).
 class Fonts {
 public:
     static _TTF_Font* get(const std::string& name, int pixelSize);
     static std::string fileFor(const std::string& name); // empty when unknown
+    static bool resolves(const std::string& name);       // a family or file the content has
+    static std::string defaultFamily();
     static void closeAll();
 };
 
