@@ -2,20 +2,20 @@
 
 #include "services/sound.hpp"
 
-#include <DemoContent.h>
 #include <cstdio>
+#include <demo_content.hpp>
 
 namespace app {
 
 bool prepareAudioDemo(const std::filesystem::path& folder) {
     std::string error;
-    if (!audio::demo::writeDemoContent(folder, error)) {
+    if (!audio_demo::writeDemoContent(folder, error)) {
         engine::Log::error("The audio demo could not be built: " + error);
         return false;
     }
     services::Sound::addBasePath(folder);
-    return services::Sound::loadFilePackage(audio::demo::kDemoPackage) &&
-           services::Sound::loadBank(audio::demo::kDemoBank);
+    return services::Sound::loadFilePackage(audio_demo::kDemoPackage) &&
+           services::Sound::loadBank(audio_demo::kDemoBank);
 }
 
 void AudioDemo::start() {

@@ -2,7 +2,7 @@
 
 #include "audio/engine.hpp"
 #include "audio_demo.hpp"
-#include "content/DLCManager.hpp"
+#include "content/dlc_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/display.hpp"
 #include "engine/ui/presentation_types.hpp"
@@ -15,6 +15,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
+
+using namespace content;
 
 #ifndef ULO_DEFAULT_CONTENT
 #define ULO_DEFAULT_CONTENT "content"

@@ -1,7 +1,10 @@
 #include "package_fetch.hpp"
 
-#include <content/DLCManager.hpp>
+#include "content/dlc_manager.hpp"
+
 #include <cstdio>
+
+using namespace content;
 
 namespace app {
 

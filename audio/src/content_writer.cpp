@@ -2,8 +2,8 @@
 
 #include "memory_archive.hpp"
 
-#include <nlohmann/json.hpp>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <zip.h>
 
 namespace audio {

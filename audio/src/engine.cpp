@@ -1,5 +1,6 @@
 #include "audio/engine.hpp"
 
+#include "audio/event_id.hpp"
 #include "bank_parser.hpp"
 #include "device_output.hpp"
 #include "log.hpp"
@@ -8,7 +9,6 @@
 #include "resolver.hpp"
 #include "spsc_ring.hpp"
 #include "wav_writer.hpp"
-#include "audio/event_id.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,18 @@
 // A 50 MB object from nginx on loopback, read by the storage client with the engine pumping at 60
 // frames per second (real frame pacing), beside the curl command line fetching the same object in
 // the same run. Reported as MB/s each and their ratio (1 = as fast as curl).
+#include "engine/application.hpp"
+#include "engine/log.hpp"
 #include "nginx_server.hpp"
+#include "services/storage/storage_client.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <engine/application.hpp>
-#include <engine/log.hpp>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <services/storage/storage_client.hpp>
 #include <thread>
 
 namespace {
@@ -23,7 +23,7 @@ constexpr const char* kKey = "ULO_BENCH_50MB.pck";
 
 struct Bucket {
     std::filesystem::path root;
-    std::unique_ptr<testservers::NginxServer> server;
+    std::unique_ptr<servers_test::NginxServer> server;
 };
 
 Bucket& bucket() {
@@ -42,7 +42,7 @@ Bucket& bucket() {
             std::ofstream(file, std::ios::binary)
                 .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
-        out.server = std::make_unique<testservers::NginxServer>(out.root);
+        out.server = std::make_unique<servers_test::NginxServer>(out.root);
         return out;
     }();
     return b;
@@ -132,8 +132,8 @@ BENCHMARK(BM_CurlCommandLine)->UseManualTime()->Iterations(5)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!testservers::NginxServer::available()) {
-        std::fprintf(stderr, "nginx is not installed at %s\n", testservers::NginxServer::kBinary);
+    if (!servers_test::NginxServer::available()) {
+        std::fprintf(stderr, "nginx is not installed at %s\n", servers_test::NginxServer::kBinary);
         return 1;
     }
     benchmark::Initialize(&argc, argv);

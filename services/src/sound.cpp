@@ -102,7 +102,7 @@ PlayingId Sound::postEvent(std::string_view eventName, engine::SceneObject& on, 
                         });
 }
 
-void Sound::stopPlayingID(PlayingId playingId, int fadeMs) {
+void Sound::stopPlaying(PlayingId playingId, int fadeMs) {
     if (auto* e = engine(); e && playingId != 0) {
         e->stopPlaying(playingId, fadeMs);
     }
@@ -115,7 +115,7 @@ void Sound::setSwitch(std::string_view group, std::string_view state, engine::Sc
     }
 }
 
-void Sound::setRTPCValue(std::string_view parameter, float value) {
+void Sound::setParameter(std::string_view parameter, float value) {
     if (auto* e = engine()) {
         e->setParameter(parameter, value);
     }

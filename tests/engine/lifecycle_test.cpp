@@ -1,17 +1,17 @@
 #include "engine/testing/harness.hpp"
-#include "test_components.hpp"
+#include "engine_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-using enginetest::Recorder;
+using engine_test::Recorder;
 
 namespace {
 
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        enginetest::registerTestTypes();
+        engine_test::registerTestTypes();
         Recorder::journal = &journal;
     }
     void TearDown() override { Recorder::journal = nullptr; }
@@ -65,7 +65,7 @@ TEST_F(Lifecycle, ExecutionOrderComesBeforeCreationOrder) {
     SceneObject& o = h.world().createObject("o");
     auto& late = o.addComponent<Recorder>();
     late.m_label = "late";
-    auto& early = o.addComponent<enginetest::EarlyRecorder>();
+    auto& early = o.addComponent<engine_test::EarlyRecorder>();
     early.m_label = "early";
     journal.clear();
     h.frame();

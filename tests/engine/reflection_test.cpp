@@ -1,15 +1,15 @@
 #include "engine/testing/harness.hpp"
-#include "test_components.hpp"
+#include "engine_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-using enginetest::Everything;
+using engine_test::Everything;
 
 namespace {
 
 TEST(Reflection, TheRegistryDescribesFieldsAndOperationsByCategory) {
-    enginetest::registerTestTypes();
+    engine_test::registerTestTypes();
     const TypeInfo* type = TypeRegistry::global().find("Everything");
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->fields.front().name, "m_flag");
@@ -26,7 +26,7 @@ TEST(Reflection, TheRegistryDescribesFieldsAndOperationsByCategory) {
 }
 
 TEST(Reflection, OperationsAreCalledByNameWithCheckedArguments) {
-    enginetest::registerTestTypes();
+    engine_test::registerTestTypes();
     engine::testing::Harness h;
     auto& e = h.world().createObject("o").addComponent<Everything>();
     const TypeInfo* type = e.typeInfo();
@@ -41,7 +41,7 @@ TEST(Reflection, OperationsAreCalledByNameWithCheckedArguments) {
 }
 
 TEST(Reflection, BindingsToDestroyedTargetsAreSkipped) {
-    enginetest::registerTestTypes();
+    engine_test::registerTestTypes();
     engine::testing::Harness h;
     auto& target = h.world().createObject("t").addComponent<Everything>();
     ScriptEvent click;

@@ -1,18 +1,18 @@
 #include "engine/testing/harness.hpp"
-#include "test_components.hpp"
+#include "engine_fixture.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
 using namespace engine;
-using enginetest::Everything;
+using engine_test::Everything;
 
 namespace {
 
 class SceneFiles : public ::testing::Test {
 protected:
     SceneFiles() : content(engine::testing::makeTempFolder("ulo-content")) {
-        enginetest::registerTestTypes();
+        engine_test::registerTestTypes();
         std::filesystem::create_directories(content / "scenes");
         std::filesystem::create_directories(content / "templates");
     }
@@ -78,7 +78,7 @@ TEST_F(SceneFiles, BuildTheTreeWithEveryKindOfFieldAndReference) {
     EXPECT_EQ(e->m_count, -3);
     EXPECT_EQ(e->m_playingId, 4012024604u);
     EXPECT_EQ(e->m_text, "Sahara");
-    EXPECT_EQ(e->m_mood, enginetest::Mood::Asleep);
+    EXPECT_EQ(e->m_mood, engine_test::Mood::Asleep);
     EXPECT_NEAR(e->m_color.b, 0x99 / 255.0f, 1e-6);
     EXPECT_NEAR(e->m_color.a, 0xCC / 255.0f, 1e-6);
     EXPECT_EQ(e->m_numbers, (std::vector<int>{1, 2, 3}));

@@ -1,5 +1,5 @@
 #include "engine/testing/harness.hpp"
-#include "test_components.hpp"
+#include "engine_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST_F(Tweens, KillWithOrWithoutCompleting) {
 }
 
 TEST_F(Tweens, ADestroyedTargetEndsItsTweensQuietly) {
-    auto& picture = o.addComponent<enginetest::Everything>();
+    auto& picture = o.addComponent<engine_test::Everything>();
     picture.m_color = {1, 1, 1, 1};
     int completions = 0;
     auto t = tween::fade(picture, 0, 1.0f).onComplete([&] { ++completions; });

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace testservers {
+namespace servers_test {
 namespace {
 
 int boundPort(int fd) {
@@ -120,4 +120,4 @@ NginxServer::~NginxServer() {
     std::filesystem::remove_all(prefix_, ec);
 }
 
-} // namespace testservers
+} // namespace servers_test

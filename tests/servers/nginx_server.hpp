@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace testservers {
+namespace servers_test {
 
 class NginxServer {
 public:
@@ -34,4 +34,4 @@ private:
 // A loopback port where nothing listens (connections are refused).
 int closedLoopbackPort();
 
-} // namespace testservers
+} // namespace servers_test

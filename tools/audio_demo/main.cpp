@@ -1,7 +1,7 @@
 // Builds the demo package into a folder and plays it: on the sound card when there is one, else
 // headless into a WAV file in that folder.
-#include "DemoContent.h"
 #include "audio/engine.hpp"
+#include "demo_content.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    if (!audio::demo::writeDemoContent(folder, error)) {
+    if (!audio_demo::writeDemoContent(folder, error)) {
         std::fprintf(stderr, "ulo_audio_demo: %s\n", error.c_str());
         return 1;
     }
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     }
     audio::Engine& e = *engine;
     e.addBasePath(folder);
-    if (!e.loadFilePackage(audio::demo::kDemoPackage) || !e.loadBank(audio::demo::kDemoBank)) {
+    if (!e.loadFilePackage(audio_demo::kDemoPackage) || !e.loadBank(audio_demo::kDemoBank)) {
         return 1;
     }
     for (const char* bus : {"Game_Parameter_Volume_Bus_Music", "Game_Parameter_Volume_Bus_Ambiance",

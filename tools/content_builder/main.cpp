@@ -1,12 +1,12 @@
 // The content builder: turns assets/ into the built-in content (<out>/content) and the package
 // bucket (<out>/bucket/<remote prefix>/<package id>/<file name>).
-#include "Art.h"
-#include "AudioContent.h"
-#include "Bundles.h"
-#include "JobPool.h"
-#include "Process.h"
-#include "Report.h"
-#include "Sources.h"
+#include "art.hpp"
+#include "audio_content.hpp"
+#include "bundles.hpp"
+#include "job_pool.hpp"
+#include "process.hpp"
+#include "report.hpp"
+#include "sources.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -35,12 +35,12 @@ std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-bool copyPictures(const std::vector<content::RenderedPicture>& pictures, const fs::path& root,
+bool copyPictures(const std::vector<content_builder::RenderedPicture>& pictures, const fs::path& root,
                   std::string& error) {
     const fs::path dir = root / "content" / "pictures";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    for (const content::RenderedPicture& p : pictures) {
+    for (const content_builder::RenderedPicture& p : pictures) {
         if (p.job.place == "content") {
             fs::copy_file(p.png, dir / p.job.name, fs::copy_options::overwrite_existing, ec);
             if (ec) {
@@ -80,60 +80,60 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
 
     std::string error;
-    content::Sources sources;
-    if (!content::readSources(assets / "content", sources, error)) {
+    content_builder::Sources sources;
+    if (!content_builder::readSources(assets / "content", sources, error)) {
         return fail(error);
     }
     const fs::path work = out / "content_build" / "work";
     std::error_code ec;
     fs::create_directories(work, ec);
     const std::string versions =
-        firstLine(content::programOutput({"espeak-ng", "--version"}, work / "probe.txt")) + "\n" +
-        firstLine(content::programOutput({"sox", "--version"}, work / "probe.txt"));
+        firstLine(content_builder::programOutput({"espeak-ng", "--version"}, work / "probe.txt")) + "\n" +
+        firstLine(content_builder::programOutput({"sox", "--version"}, work / "probe.txt"));
     if (versions.size() < 4) {
         return fail("espeak-ng and sox are needed (Debian packages espeak-ng, sox, libsox-fmt-all)");
     }
 
     // Audio: learn the media the banks need, render them in parallel, then assemble for real.
-    content::MediaLibrary library;
-    std::vector<content::AudioPackage> audio;
+    content_builder::MediaLibrary library;
+    std::vector<content_builder::AudioPackage> audio;
     try {
-        content::assembleAudio(sources, library);
+        content_builder::assembleAudio(sources, library);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    const content::MediaRenderer renderer(work, sources.voice, sources.quality, versions);
-    std::vector<std::pair<std::string, content::MediaJob>> mediaJobs(library.jobs().begin(),
-                                                                     library.jobs().end());
-    std::vector<content::Medium> rendered(mediaJobs.size());
+    const content_builder::MediaRenderer renderer(work, sources.voice, sources.quality, versions);
+    std::vector<std::pair<std::string, content_builder::MediaJob>> mediaJobs(library.jobs().begin(),
+                                                                             library.jobs().end());
+    std::vector<content_builder::Medium> rendered(mediaJobs.size());
     std::vector<std::function<bool(std::string&)>> tasks;
     for (std::size_t i = 0; i < mediaJobs.size(); ++i) {
         tasks.emplace_back(
             [&, i](std::string& e) { return renderer.render(mediaJobs[i].second, rendered[i], e); });
     }
-    if (!content::runJobs(tasks, jobs, error)) {
+    if (!content_builder::runJobs(tasks, jobs, error)) {
         return fail(error);
     }
-    std::map<std::string, content::Medium> media;
+    std::map<std::string, content_builder::Medium> media;
     for (std::size_t i = 0; i < mediaJobs.size(); ++i) {
         media[mediaJobs[i].first] = rendered[i];
     }
     library.setRendered(std::move(media));
-    audio = content::assembleAudio(sources, library);
-    if (!content::writeAudioPackages(audio, library, out, error)) {
+    audio = content_builder::assembleAudio(sources, library);
+    if (!content_builder::writeAudioPackages(audio, library, out, error)) {
         return fail(error);
     }
 
     // Art, then the bundles that carry it.
-    std::vector<content::PictureJob> pictureJobs;
-    std::vector<content::RenderedPicture> pictures;
-    if (!content::readArt(assets / "art", pictureJobs, error) ||
-        !content::renderArt(pictureJobs, work, jobs, pictures, error) ||
+    std::vector<content_builder::PictureJob> pictureJobs;
+    std::vector<content_builder::RenderedPicture> pictures;
+    if (!content_builder::readArt(assets / "art", pictureJobs, error) ||
+        !content_builder::renderArt(pictureJobs, work, jobs, pictures, error) ||
         !copyPictures(pictures, out, error) ||
-        !content::writeBundles(sources, pictures, assets / "scenes", out, error)) {
+        !content_builder::writeBundles(sources, pictures, assets / "scenes", out, error)) {
         return fail(error);
     }
-    if (!content::writeReport(sources, audio, out, error)) {
+    if (!content_builder::writeReport(sources, audio, out, error)) {
         return fail(error);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -3,8 +3,8 @@
 #include "engine/assets/asset_bundle.hpp"
 #include "engine/files.hpp"
 
-#include <nlohmann/json.hpp>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <zip.h>
 
 namespace engine {

@@ -7,10 +7,10 @@
 // a scene object is destroyed its sounds stop. Without an installed engine every call does nothing
 // and answers 0, so scenes run in tests that do not listen.
 
+#include "audio/engine.hpp"
 #include "engine/application.hpp"
 #include "engine/scene_object.hpp"
 
-#include <audio/engine.hpp>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -33,9 +33,9 @@ public:
     static PlayingId postEvent(std::string_view eventName, engine::SceneObject& on,
                                std::uint32_t callbackFlags,
                                std::function<void(const audio::CallbackInfo&)> callback);
-    static void stopPlayingID(PlayingId playingId, int fadeMs = 100);
+    static void stopPlaying(PlayingId playingId, int fadeMs = 100);
     static void setSwitch(std::string_view group, std::string_view state, engine::SceneObject& on);
-    static void setRTPCValue(std::string_view parameter, float value);
+    static void setParameter(std::string_view parameter, float value);
     static void setDefaultListener(engine::SceneObject& listener);
     static void suspend();
     static void wakeUp();

@@ -1,0 +1,160 @@
+// The storage client's rules: which endpoints and names it accepts, its settings file, and the
+// registry of requests in flight.
+
+#include "engine/files.hpp"
+#include "engine/log.hpp"
+#include "engine/testing/harness.hpp"
+#include "services/storage/errors.hpp"
+#include "services/storage/storage_client.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace services::storage;
+
+StorageClient clientFor(const std::string& endpoint) {
+    StorageSettings s;
+    s.endpoint = endpoint;
+    return StorageClient(AnonymousIdentityCredentials("us-east-1:pool", "us-east-1"), s);
+}
+
+class StorageClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness_ = std::make_unique<engine::testing::Harness>();
+        bucket_ = engine::testing::makeTempFolder("ulo-bucket");
+        Dispatcher::attach(harness_->app());
+    }
+    void TearDown() override {
+        Dispatcher::detach();
+        harness_.reset();
+        std::filesystem::remove_all(bucket_);
+    }
+    std::unique_ptr<engine::testing::Harness> harness_;
+    std::filesystem::path bucket_;
+};
+
+TEST_F(StorageClientTest, EndpointRules) {
+    struct Case {
+        std::string endpoint;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://storage.example.com", true},
+        {"https://storage.example.com/base/", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost:1", true},
+        {"http://[::1]:1", true},
+        {"http://storage.example.com", false},
+        {"ftp://127.0.0.1", false},
+        {"gopher://x", false},
+        {"", false},
+        {"file:///tmp/bucket", true},
+    };
+    for (const auto& c : cases) {
+        auto client = clientFor(c.endpoint);
+        bool refused = false;
+        try {
+            const auto id = client.getObjectAsync("prefix/id", "file.pck", {});
+            client.cancel(id);
+        } catch (const StorageServiceError& e) {
+            refused = true;
+            EXPECT_EQ(e.code(), "EndpointRefused");
+        }
+        EXPECT_EQ(!refused, c.allowed) << c.endpoint;
+    }
+}
+
+TEST_F(StorageClientTest, ContainerAndKeyMustBePlainNames) {
+    auto client = clientFor("file://" + bucket_.string());
+    for (const auto& [container, key] :
+         std::vector<std::pair<std::string, std::string>>{{"prefix/id", "../x"},
+                                                          {"prefix/id", "a/b"},
+                                                          {"prefix/id", ""},
+                                                          {"prefix/id", "a\\b"},
+                                                          {"prefix/..", "x"},
+                                                          {"prefix//id", "x"},
+                                                          {"/prefix", "x"},
+                                                          {"prefix/id", "a?b"},
+                                                          {"prefix/id", "a%2f"}}) {
+        EXPECT_THROW(client.getObjectAsync(container, key, {}), StorageServiceError)
+            << container << " " << key;
+    }
+}
+
+TEST_F(StorageClientTest, ReadsAFileBucketAndDeliversOnTheMainThreadDuringAFrame) {
+    std::filesystem::create_directories(bucket_ / "prefix" / "id");
+    ASSERT_TRUE(engine::writeFileAtomically(bucket_ / "prefix" / "id" / "file.pck", "payload"));
+    auto client = clientFor("file://" + bucket_.string());
+    std::optional<GetObjectResult> result;
+    client.getObjectAsync("prefix/id", "file.pck", [&](const GetObjectResult& r) { result = r; });
+    auto* d = Dispatcher::current();
+    ASSERT_EQ(d->requestsInFlight().size(), 1u);
+    const std::string key = d->requestsInFlight().begin()->first;
+    EXPECT_NE(key.find(client.objectAddress("prefix/id", "file.pck")), std::string::npos);
+    EXPECT_EQ(d->progressOf("file.pck"), 0.0f);
+    engine::Log::clear();
+    d->logRequestsInFlight();
+    EXPECT_TRUE(engine::Log::containsSubstring("file.pck"));
+    EXPECT_FALSE(result);
+    harness_->frame();
+    ASSERT_TRUE(result);
+    ASSERT_NE(result->response, nullptr);
+    EXPECT_EQ(*result->response->responseStream, "payload");
+    EXPECT_TRUE(d->requestsInFlight().empty());
+
+    result.reset();
+    client.getObjectAsync("prefix/id", "missing.pck", [&](const GetObjectResult& r) { result = r; });
+    harness_->frame();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->response, nullptr);
+    EXPECT_FALSE(result->failure.empty());
+}
+
+TEST_F(StorageClientTest, TooLargeObjectIsAFailedRead) {
+    std::filesystem::create_directories(bucket_ / "p");
+    ASSERT_TRUE(engine::writeFileAtomically(bucket_ / "p" / "big", std::string(5000, 'x')));
+    StorageSettings s;
+    s.endpoint = "file://" + bucket_.string();
+    s.maxObjectBytes = 1000;
+    StorageClient client(AnonymousIdentityCredentials("", "us-east-1"), s);
+    std::optional<GetObjectResult> result;
+    client.getObjectAsync("p", "big", [&](const GetObjectResult& r) { result = r; });
+    harness_->frames(2);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->response, nullptr);
+}
+
+TEST(StorageSettingsTest, ReadsTheStorageSection) {
+    const auto folder = engine::testing::makeTempFolder("ulo-settings");
+    ASSERT_TRUE(engine::writeFileAtomically(folder / "ulo.settings.json", R"({
+        "storage": {"endpoint": "file://bucket", "identityPoolId": "us-east-1:0000",
+                    "storageRegion": "eu-west-3", "transferBufferBytes": 262144}})"));
+    std::string error;
+    auto s = readStorageSettings(folder / "ulo.settings.json", &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->endpoint,
+              "file://" + (std::filesystem::absolute(folder) / "bucket").lexically_normal().generic_string());
+    EXPECT_EQ(s->identityPoolId, "us-east-1:0000");
+    EXPECT_EQ(s->identityRegion, "us-east-1");
+    EXPECT_EQ(s->storageRegion, "eu-west-3");
+    EXPECT_EQ(s->transferBufferBytes, 262144u);
+
+    EXPECT_EQ(parseStorageSettings(R"({"storage": {"endpoint": 3}})", folder, &error), std::nullopt);
+    EXPECT_EQ(error, "storage.endpoint has the wrong type");
+    EXPECT_EQ(parseStorageSettings("not json", folder, &error), std::nullopt);
+    EXPECT_EQ(readStorageSettings(folder / "missing.json", &error), std::nullopt);
+    EXPECT_EQ(parseStorageSettings(R"({"storage": {"endpoint": "file:///abs/b"}})", folder)->endpoint,
+              "file:///abs/b");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(StorageSettingsTest, ShippedSettingsFileReads) {
+    std::string error;
+    auto s = readStorageSettings(std::filesystem::path(ULO_APP_SETTINGS_DIR) / "ulo.settings.json", &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->endpoint.rfind("file:///", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// A save file that cannot be read, and saves that cannot be written: nothing is lost either way.
+#include "core_fixture.hpp"
+#include "engine/platform.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace core;
+
+namespace {
+
+std::string validFileWithVoices(float voices) {
+    SaveContext c;
+    c.m_voicesVolume = voices;
+    return engine::recordToText(c);
+}
+
+TEST_F(CoreTest, UnreadableFileIsKeptAsideAndStartUpGoesOnWithDefaults) {
+    std::string bitFlipped = validFileWithVoices(0.5f);
+    bitFlipped[0] = static_cast<char>(bitFlipped[0] ^ 0x40);
+    const std::string valid = validFileWithVoices(0.5f);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"zero-filled", std::string(64, '\0')},
+        {"bit-flipped", bitFlipped},
+        {"not an object", "[1, 2, 3]"},
+        {"null", "null"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        GameManager::ResetForTests();
+        for (const auto& old : filesStartingWith("SavedData.json")) {
+            std::filesystem::remove(old);
+        }
+        engine::Log::clear();
+        writeSave(bytes);
+
+        gm().init();
+        EXPECT_TRUE(gm().IsInit()) << "start-up goes on";
+        EXPECT_FLOAT_EQ(gm().GetVoicesVolume(), 0.75f);
+        EXPECT_EQ(gm().GetTravelStepState(0, 0), TravelStepState::E_AVAILABLE);
+
+        const auto kept = filesStartingWith("SavedData.json.unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(engine::readWholeFile(kept[0]).value_or("?"), bytes) << "kept byte for byte";
+        EXPECT_TRUE(harness.loggedSubstring(savePath().string() + " could not be read"));
+        EXPECT_TRUE(harness.loggedSubstring("kept as " + kept[0].string()));
+
+        gm().SetTravelStepState(0, 1, TravelStepState::E_AVAILABLE);
+        EXPECT_TRUE(engine::recordFromText<SaveContext>(readSave())) << "the next save writes a good file";
+        EXPECT_EQ(filesStartingWith("SavedData.json.unreadable-").size(), 1u) << "the kept file stays";
+    }
+}
+
+TEST_F(CoreTest, MembersThatDoNotFitKeepTheirDefaultAndACopyIsKept) {
+    const std::string bytes =
+        R"({"m_musicVolume": "loud", "m_voicesVolume": 0.25, "m_GrandNordSaisonCount": 1e99})";
+    writeSave(bytes);
+    gm().init();
+    EXPECT_FLOAT_EQ(gm().GetMusicVolume(), 0.75f);
+    EXPECT_FLOAT_EQ(gm().GetVoicesVolume(), 0.25f) << "what fits is read";
+    EXPECT_EQ(gm().m_GrandNordSaisonCount(), 0);
+    const auto kept = filesStartingWith("SavedData.json.unreadable-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(engine::readWholeFile(kept[0]).value_or("?"), bytes);
+    EXPECT_EQ(readSave(), bytes) << "the original stays until the next save";
+    EXPECT_TRUE(harness.loggedSubstring("m_musicVolume"));
+    EXPECT_TRUE(harness.loggedSubstring("m_GrandNordSaisonCount"));
+}
+
+TEST_F(CoreTest, FailedSaveKeepsTheOldFileAndTheNextSaveWritesEverything) {
+    gm().init();
+    gm().SetTravelStepState(1, 1, TravelStepState::E_AVAILABLE);
+    const std::string before = readSave();
+
+    // The temporary file cannot be made (a folder has its name), whoever runs the test.
+    const auto blocker = std::filesystem::path(savePath().string() + ".tmp");
+    std::filesystem::create_directory(blocker);
+    gm().SetMusicVolume(0.5f);
+    gm().IncrementTravelStepPlayCount(1, 0);
+    EXPECT_EQ(readSave(), before) << "the old file is whole";
+    EXPECT_TRUE(harness.loggedSubstring("Could not save " + savePath().string()));
+    EXPECT_FLOAT_EQ(gm().GetMusicVolume(), 0.5f) << "the record in memory keeps the change";
+    EXPECT_EQ(gm().GetTravelStepPlayCount(1, 0), 1);
+
+    std::filesystem::remove(blocker);
+    gm().SetWasShown(1, 0);
+    const auto written = engine::recordFromText<SaveContext>(readSave());
+    ASSERT_TRUE(written);
+    EXPECT_FLOAT_EQ(written->m_musicVolume, 0.5f);
+    EXPECT_EQ(written->m_travelSaveDataArray[1].m_travelStepSaveDataArray[0].m_playCount, 1);
+    EXPECT_TRUE(written->m_travelSaveDataArray[1].m_travelStepSaveDataArray[0].m_wasShown);
+}
+
+TEST_F(CoreTest, SaveIntoAReadOnlyFolderLosesNothing) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "folder permissions do not hold for root; the blocked-save test covers the path";
+    }
+    gm().init();
+    gm().SetTravelStepState(2, 1, TravelStepState::E_AVAILABLE);
+    const std::string before = readSave();
+    ::chmod(harness.dataFolder().c_str(), 0555);
+    gm().SetAmbiancesVolume(0.1f);
+    ::chmod(harness.dataFolder().c_str(), 0755);
+    EXPECT_EQ(readSave(), before);
+    EXPECT_TRUE(harness.loggedSubstring("Could not save " + savePath().string()));
+    gm().SetAmbiancesVolume(0.2f);
+    EXPECT_NE(readSave().find("\"m_ambiancesVolume\": 0.2,"), std::string::npos);
+}
+
+TEST_F(CoreTest, DataFolderThatCannotExistIsReportedNotFatal) {
+    const auto file = harness.dataFolder() / "plain-file";
+    std::ofstream(file) << "x";
+    engine::Platform::setPersistentDataPath(file / "data");
+    gm().init();
+    gm().SetVoicesVolume(0.3f);
+    EXPECT_TRUE(harness.loggedSubstring("Could not save " + (file / "data" / "SavedData.json").string()));
+    EXPECT_FLOAT_EQ(gm().GetVoicesVolume(), 0.3f);
+}
+
+TEST_F(CoreTest, SavesLeaveNoTemporaryFileBehind) {
+    gm().init();
+    for (int i = 0; i < 3; ++i) {
+        gm().IncrementTravelStepPlayCount(0, 0);
+    }
+    EXPECT_EQ(filesStartingWith("SavedData.json").size(), 1u);
+}
+
+} // namespace

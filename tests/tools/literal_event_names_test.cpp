@@ -1,0 +1,159 @@
+// Every audio event, switch and state that the application posts or sets by a literal name must
+// exist in some built bank. The list is kept here; scenes and code that add names add them here.
+#include "audio/engine.hpp"
+#include "tools_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kLiteralEvents[] = {
+    // home, timer and loading scenes
+    "Stop_MUS_1MM_Ecran_Principal",
+    "Play_SFX_1MM_Apparition_Titre",
+    // map advice and the stop events posted when a map closes
+    "Play_Switch_Voyage_02_Map_Advise_Camel_Camp",
+    "Stop_Switch_Voyage_02_Map_Advise_Camel_Camp",
+    "Play_Switch_Voyage_04_Map_Advise_Legend",
+    "Stop_Switch_Voyage_04_Map_Advise_Legend",
+    "Play_AI_Guide_Welcome_In_Our_Application",
+    "Stop_AI_Guide_Welcome_In_Our_Application",
+    "Play_Switch_Voyage_06_Map_Advise_Cosmos",
+    "Stop_Switch_Voyage_06_Map_Advise_Cosmos",
+    "Play_Switch_Voyage_07_Map_Advise_Legend",
+    "Stop_Switch_Voyage_07_Map_Advise_Legend",
+    // seasons of the seventh travel
+    "Play_AMB_1MM_Ecran_Meditation_Voyage_07_Hiver",
+    "Play_AMB_1MM_Ecran_Meditation_Voyage_07_Printemps",
+    "Play_AMB_1MM_Ecran_Meditation_Voyage_07_Ete",
+    "Play_AMB_1MM_Ecran_Meditation_Voyage_07_Automne",
+    "Play_MUS_1MM_Ecran_Meditation_Voyage_07_Hiver",
+    "Play_MUS_1MM_Ecran_Meditation_Voyage_07_Printemps",
+    "Play_MUS_1MM_Ecran_Meditation_Voyage_07_Ete",
+    "Play_MUS_1MM_Ecran_Meditation_Voyage_07_Automne",
+    // bonus meditations
+    "Play_Voyage02_Etape_Bonus_Asmedan_Ready",
+    "Play_Voyage02_Etape_Bonus_Asmedan_Not_Ready",
+    "Stop_Voyage02_Etape_Bonus_Asmedan_Not_Ready",
+    "Stop_Voyage02_Etape_Bonus_Asmedan_Ready",
+    "Play_VO_Voyage07_Esprit_Ours_Unlock",
+    "Play_Switch_Voyage07_esprit_Ours_Lock",
+    "Stop_Switch_Voyage07_esprit_Ours_Lock",
+    "Stop_VO_Voyage07_Esprit_Ours_Unlock",
+    // breathing lungs of the Earth
+    "Play_SFX_ULO_Respiration_Open_Fractal",
+    "Play_SFX_1MM_Selection_Ma_Meditation_Amazon",
+    "Play_SFX_ULO_Respiration_Close_Fractal",
+    "Stop_Rnd_SFX_ULO_Respiration_Cycle_Breath_In",
+    "Stop_Rnd_SFX_ULO_Respiration_Cycle_Breath_OUt",
+    "Play_Rnd_SFX_ULO_Respiration_Cycle_Breath_In",
+    "Play_Rnd_SFX_ULO_Respiration_Cycle_Breath_Out",
+    // journal
+    "Play_Switch_Voyage_01_Note_Book_Activity",
+    "Stop_Switch_Voyage_01_Note_Book_Activity",
+    "Play_Switch_AI_Brisel_Meditation_Congrats",
+    "Stop_Switch_AI_Brisel_Meditation_Congrats",
+    // sword in the stone
+    "Play_SFX_ULO_Selection_Excalibur_Icon_Open",
+    "Play_SFX_ULO_Selection_Excalibur_Icon_Close",
+    "Play_SFX_ULO_Pierre_Runique_01",
+    "Play_SFX_ULO_Pierre_Runique_02",
+    "Play_SFX_ULO_Pierre_Runique_03",
+    "Play_SFX_ULO_Pierre_Runique_04",
+    "Play_SFX_ULO_Pierre_Runique_05",
+    "Play_SFX_ULO_Pierre_Runique_06",
+    "Play_SFX_ULO_Pierre_Runique_07",
+    "Play_SFX_ULO_Excalibur_Activation_Magique",
+    // bear spirit
+    "Play_SFX_ULO_Selection_Ours_Icon_Open",
+    "Play_SFX_ULO_Selection_Ours_Icon_Close",
+    "Play_SFX_ULO_Trace_01",
+    "Play_SFX_ULO_Trace_02",
+    "Play_SFX_ULO_Trace_03",
+    "Play_SFX_ULO_Trace_04",
+    "Play_SFX_ULO_Trace_05",
+    "Play_SFX_ULO_Trace_06",
+    "Play_SFX_ULO_Trace07",
+    "Play_SFX_ULO_Ours_Activation",
+};
+
+// The loading sound is known by its number only.
+constexpr audio::EventId kLoadingSound = 4012024604u;
+
+const std::pair<const char*, std::vector<const char*>> kLiteralSwitches[] = {
+    {"Switch_Temps_Meditation",
+     {"duree_06min", "duree_10min", "duree_15min", "duree_20min", "duree_30min", "duree_40min", "duree_50min",
+      "duree_60min"}},
+    {"Switch_Situation", {"Etat_1er_fois", "Etat_rejoue", "Etat_3iem_fois", "Etat_4iem_fois"}},
+    {"Switch_Situation_Voyage", {"Etat_1er_Voyage", "Etat_Intermediaire_Voyage", "Etat_Dernier_Voyage"}},
+    {"Switch_Situation_Etape", {"Etat_1er_Etape", "Etat_Intermediaire_Etape", "Etat_Derniere_Etape"}},
+    {"Switch_Saisonn", {"Hiver", "Printemps", "Ete", "Automne"}},
+    {"Switch_Voyage", {"Voyage_01", "Voyage_06"}},
+};
+
+const char* const kLiteralParameters[] = {
+    "Game_Parameter_Volume_Bus_Music", "Game_Parameter_Volume_Bus_Ambiance",
+    "Game_Parameter_Volume_Bus_Voice", "Game_Parameter_Meditation_Current_Time"};
+
+// Every bank of the application loaded into one engine, as a user who has everything would have.
+class LiteralNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audio::EngineConfig config;
+        config.logSink = [this](audio::LogLevel level, std::string_view line) {
+            if (level >= audio::LogLevel::Warning) {
+                complaints_.emplace_back(line);
+            }
+        };
+        engine_ = std::make_unique<audio::Engine>(config);
+        engine_->addBasePath(tools_test::coreAudioDir());
+        ASSERT_TRUE(engine_->loadFilePackage("ULO_CORE_EN.pck"));
+        ASSERT_TRUE(engine_->loadBank("SoundBank_Ulo_Core.bnk"));
+        ASSERT_TRUE(engine_->loadFilePackage("ULO_TRAVEL_1_TIMER_01_CORE.pck"));
+        ASSERT_TRUE(engine_->loadBank("SoundBank_Ulo_Voyage_01_Timer_01_Core.bnk"));
+        for (const auto& p : tools_test::expectedPackages()) {
+            engine_->addBasePath(tools_test::bucketRoot() / p.id);
+            for (const auto& [file, bank] : p.audio) {
+                ASSERT_TRUE(engine_->loadFilePackage(file)) << file;
+                ASSERT_TRUE(engine_->loadBank(bank)) << bank;
+            }
+        }
+        ASSERT_TRUE(complaints_.empty()) << complaints_.front();
+    }
+
+    std::unique_ptr<audio::Engine> engine_;
+    std::vector<std::string> complaints_;
+};
+
+} // namespace
+
+TEST_F(LiteralNames, EveryLiteralEventIsInSomeBank) {
+    audio::ObjectId object = 1;
+    for (const char* name : kLiteralEvents) {
+        EXPECT_NE(engine_->postEvent(name, object++), 0u) << name;
+    }
+    EXPECT_NE(engine_->postEvent(kLoadingSound, object++), 0u);
+    engine_->advance(0.05);
+    EXPECT_TRUE(complaints_.empty()) << complaints_.front();
+}
+
+TEST_F(LiteralNames, EveryLiteralSwitchStateAndParameterIsKnown) {
+    for (const auto& [group, states] : kLiteralSwitches) {
+        for (const char* state : states) {
+            engine_->setSwitch(group, state, 1);
+        }
+    }
+    for (const char* parameter : kLiteralParameters) {
+        engine_->setParameter(parameter, 0.0f);
+    }
+    EXPECT_TRUE(complaints_.empty()) << complaints_.front();
+}
+
+TEST_F(LiteralNames, AnUnknownNameIsReported) {
+    // The check above would pass vacuously if the engine never complained.
+    EXPECT_EQ(engine_->postEvent("Play_Nothing_Of_Ours", 1), 0u);
+    engine_->setSwitch("Switch_Nothing_Of_Ours", "Etat_1er_fois", 1);
+    EXPECT_EQ(complaints_.size(), 2u);
+}

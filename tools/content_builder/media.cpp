@@ -1,0 +1,281 @@
+#include "media.hpp"
+
+#include "process.hpp"
+
+#include <atomic>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace content_builder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two jobs may make the same file at once (two names for one sound, a layer two sounds share):
+// each works under its own temporary name, and the last rename wins with the same bytes.
+std::atomic<unsigned> gSerial{0};
+
+// Bumped whenever the processing below changes, so old cache entries are not reused.
+constexpr const char* kPipelineVersion = "media-4";
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string formatSeconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", s);
+    return buf;
+}
+
+std::string xmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> rawArgs(int channels) {
+    return {"-t", "raw", "-e", "floating-point", "-b", "32", "-r", "48000", "-c", std::to_string(channels)};
+}
+
+// Written under a temporary name and renamed, so a reader or a parallel job never sees half a file.
+bool publish(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) {
+        error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::string describeRecipe(const Recipe& r) {
+    std::ostringstream d;
+    d << "len=" << r.length << " xf=" << r.crossfade << " loop=" << r.loop << " ch=" << r.channels
+      << " peak=" << r.byPeak << " level=" << r.levelDb;
+    for (const Layer& l : r.layers) {
+        d << " | gain=" << l.gainDb << " at=";
+        for (double a : l.at) {
+            d << a << ',';
+        }
+        for (const std::string& a : l.sox) {
+            d << ' ' << a;
+        }
+    }
+    return d.str();
+}
+
+} // namespace
+
+std::string hashHex(const std::string& text) {
+    std::uint64_t h = 1469598103934665603ull; // FNV-1a, 64 bits
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016" PRIx64, h);
+    return buf;
+}
+
+MediaRenderer::MediaRenderer(fs::path workDir, VoiceSettings voice, double quality, std::string toolVersions)
+    : work_(std::move(workDir)), voice_(std::move(voice)), quality_(quality),
+      versions_(std::move(toolVersions)) {
+    std::error_code ec;
+    fs::create_directories(work_ / "media", ec);
+    fs::create_directories(work_ / "layers", ec);
+    fs::create_directories(work_ / "tmp", ec);
+}
+
+std::string MediaRenderer::key(const MediaJob& job) const {
+    std::ostringstream d;
+    d << kPipelineVersion << '\n' << versions_ << "\nq=" << quality_ << '\n';
+    if (job.voice) {
+        d << "voice " << voice_.voice << ' ' << voice_.speed << ' ' << voice_.pitch << ' ' << voice_.wordGap
+          << ' ' << voice_.pauseMs << ' ' << voice_.levelDb;
+        for (const std::string& e : voice_.effects) {
+            d << ' ' << e;
+        }
+        for (const std::string& s : job.sentences) {
+            d << '\n' << s;
+        }
+    } else {
+        d << "sound " << describeRecipe(job.recipe);
+    }
+    return hashHex(d.str());
+}
+
+bool MediaRenderer::render(const MediaJob& job, Medium& out, std::string& error) const {
+    const std::string k = key(job);
+    const fs::path ogg = work_ / "media" / (k + ".ogg");
+    const fs::path frames = work_ / "media" / (k + ".frames");
+    if (fs::exists(ogg) && fs::exists(frames)) {
+        std::ifstream in(frames);
+        std::size_t n = 0;
+        if (in >> n) {
+            out.file = ogg;
+            out.seconds = static_cast<double>(n) / kRate;
+            return true;
+        }
+    }
+    const fs::path tmp = work_ / "tmp" / (k + "-" + std::to_string(gSerial++));
+    Samples samples;
+    bool ok =
+        job.voice ? renderVoice(job, tmp, samples, error) : renderSound(job.recipe, tmp, samples, error);
+    if (!ok) {
+        error = job.entry + ": " + error;
+        return false;
+    }
+    if (!writeRawFloat(fs::path(tmp.string() + ".f32"), samples, error)) {
+        return false;
+    }
+    std::vector<std::string> encode = {"sox", "-R"};
+    for (const std::string& a : rawArgs(samples.channels)) {
+        encode.push_back(a);
+    }
+    encode.push_back(tmp.string() + ".f32");
+    encode.insert(encode.end(), {"-C", formatSeconds(quality_), tmp.string() + ".ogg"});
+    if (!runProgram(encode, tmp.string() + ".log", error)) {
+        error = job.entry + ": " + error;
+        return false;
+    }
+    {
+        std::ofstream f(tmp.string() + ".frames", std::ios::trunc);
+        f << samples.frames() << '\n';
+    }
+    if (!publish(tmp.string() + ".ogg", ogg, error) || !publish(tmp.string() + ".frames", frames, error)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::remove(tmp.string() + ".f32", ec);
+    fs::remove(tmp.string() + ".log", ec);
+    out.file = ogg;
+    out.seconds = samples.seconds();
+    return true;
+}
+
+bool MediaRenderer::renderVoice(const MediaJob& job, const fs::path& tmp, Samples& out,
+                                std::string& error) const {
+    std::string ssml = "<speak>";
+    for (std::size_t i = 0; i < job.sentences.size(); ++i) {
+        if (i > 0) {
+            ssml += "<break time=\"" + std::to_string(voice_.pauseMs) + "ms\"/>";
+        }
+        ssml += xmlEscape(job.sentences[i]);
+    }
+    ssml += "</speak>";
+    const std::string wav = tmp.string() + ".speech.wav";
+    if (!runProgram({"espeak-ng", "-m", "-v", voice_.voice, "-s", std::to_string(voice_.speed), "-p",
+                     std::to_string(voice_.pitch), "-g", std::to_string(voice_.wordGap), "-w", wav, ssml},
+                    tmp.string() + ".log", error)) {
+        return false;
+    }
+    std::vector<std::string> convert = {"sox", "-R", wav};
+    for (const std::string& a : rawArgs(1)) {
+        convert.push_back(a);
+    }
+    const std::string raw = tmp.string() + ".speech.f32";
+    convert.push_back(raw);
+    convert.insert(convert.end(), voice_.effects.begin(), voice_.effects.end());
+    if (!runProgram(convert, tmp.string() + ".log", error) || !readRawFloat(raw, 1, out, error)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::remove(wav, ec);
+    fs::remove(raw, ec);
+    double gain = voice_.levelDb - activeRmsDb(out);
+    gain = std::min(gain, -3.0 - peakDb(out)); // speech peaks stay 3 dB clear of full scale
+    applyGainDb(out, gain);
+    return true;
+}
+
+bool MediaRenderer::renderLayer(const Layer& layer, double seconds, int channels, Samples& out,
+                                std::string& error) const {
+    std::vector<std::string> args;
+    for (const std::string& a : layer.sox) {
+        args.push_back(replaceAll(a, "{len}", formatSeconds(seconds)));
+    }
+    std::ostringstream d;
+    d << kPipelineVersion << ' ' << versions_ << " ch=" << channels;
+    for (const std::string& a : args) {
+        d << ' ' << a;
+    }
+    const std::string k = hashHex(d.str());
+    const fs::path cached = work_ / "layers" / (k + ".f32");
+    if (!fs::exists(cached)) {
+        const fs::path tmp = work_ / "tmp" / ("layer-" + k + "-" + std::to_string(gSerial++));
+        std::vector<std::string> cmd = {"sox", "-R", "-n"};
+        for (const std::string& a : rawArgs(channels)) {
+            cmd.push_back(a);
+        }
+        cmd.push_back(tmp.string() + ".f32");
+        cmd.insert(cmd.end(), args.begin(), args.end());
+        if (!runProgram(cmd, tmp.string() + ".log", error) ||
+            !publish(tmp.string() + ".f32", cached, error)) {
+            return false;
+        }
+        std::error_code ec;
+        fs::remove(tmp.string() + ".log", ec);
+    }
+    return readRawFloat(cached, channels, out, error);
+}
+
+bool MediaRenderer::renderSound(const Recipe& recipe, const fs::path&, Samples& out,
+                                std::string& error) const {
+    out.channels = recipe.channels;
+    const std::size_t frames = static_cast<std::size_t>(std::llround(recipe.length * kRate));
+    out.data.assign(frames * static_cast<std::size_t>(recipe.channels), 0.0f);
+    for (const Layer& layer : recipe.layers) {
+        Samples rendered;
+        if (layer.at.empty()) {
+            double seconds = recipe.length + (recipe.loop ? recipe.crossfade : 0.0);
+            if (!renderLayer(layer, seconds, recipe.channels, rendered, error)) {
+                return false;
+            }
+            if (recipe.loop) {
+                rendered = seamlessLoop(rendered, frames);
+            }
+            mixAt(out, rendered, 0, layer.gainDb, recipe.loop);
+        } else {
+            if (!renderLayer(layer, recipe.length, recipe.channels, rendered, error)) {
+                return false;
+            }
+            for (double at : layer.at) {
+                mixAt(out, rendered, static_cast<std::size_t>(std::llround(at * kRate)), layer.gainDb,
+                      recipe.loop);
+            }
+        }
+    }
+    if (out.frames() == 0) {
+        error = "the recipe makes no sound";
+        return false;
+    }
+    double gain = recipe.levelDb - (recipe.byPeak ? peakDb(out) : activeRmsDb(out));
+    gain = std::min(gain, -1.0 - peakDb(out));
+    applyGainDb(out, gain);
+    return true;
+}
+
+} // namespace content_builder
