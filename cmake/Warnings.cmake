@@ -8,6 +8,8 @@ if(ULO_WARNINGS_AS_ERRORS)
 endif()
 
 if(ULO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # "undefined" leaves out float casts out of range and float division by zero in gcc and clang.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow,float-divide-by-zero)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero)
 endif()

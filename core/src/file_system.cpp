@@ -1,5 +1,6 @@
 #include "core/file_system.hpp"
 
+#include "core/file_io.hpp"
 #include "engine/platform.hpp"
 
 #include <chrono>
@@ -46,7 +47,7 @@ bool FileSystem::WriteText(const std::string& text, std::string_view fileName) {
     const std::filesystem::path path = SavedDataPath(fileName);
     engine::Log::info(path.string());
     std::string why;
-    if (!engine::writeFileAtomically(path, text, &why)) {
+    if (!writeFileDurably(path, text, &why)) {
         engine::Log::error("Could not save " + path.string() + " (" + why +
                            "); the progress stays in memory and the next save writes it again");
         return false;
@@ -54,24 +55,34 @@ bool FileSystem::WriteText(const std::string& text, std::string_view fileName) {
     return true;
 }
 
-std::optional<std::string> FileSystem::ReadText(std::string_view fileName) {
+std::optional<nlohmann::json> FileSystem::ReadJson(std::string_view fileName, const JsonListBounds& bounds,
+                                                   LoadReport& report,
+                                                   std::vector<DroppedElements>& dropped) {
     const std::filesystem::path path = SavedDataPath(fileName);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    ReadOutcome read = readFileWithRetries(path);
+    if (read.kind == ReadOutcome::Kind::Missing) {
+        report.status = LoadStatus::Missing;
         return std::nullopt;
     }
     engine::Log::info(path.string());
-    std::string why;
-    std::optional<std::string> text = engine::readWholeFile(path, &why);
-    if (!text) {
-        engine::Log::error("Could not read " + path.string() + " (" + why + ")");
-        return std::string();
+    if (read.kind == ReadOutcome::Kind::Failed) {
+        report.status = LoadStatus::ReadFailed;
+        report.error = read.error;
+        engine::Log::error("Could not read " + path.string() + " (" + read.error + ", " +
+                           std::to_string(read.attempts) + " attempts); the file is left as it is");
+        return std::nullopt;
     }
-    return text;
+    auto json = parseJsonWithBounds(read.text, bounds, dropped);
+    report.status = json ? LoadStatus::Read : LoadStatus::NotJson;
+    if (!json) {
+        KeepUnreadable(fileName, false, {}, {});
+    }
+    return json;
 }
 
 void FileSystem::KeepUnreadable(std::string_view fileName, bool partly,
-                                const engine::RecordProblems& problems) {
+                                const engine::RecordProblems& problems,
+                                const std::vector<DroppedElements>& dropped) {
     const std::filesystem::path path = SavedDataPath(fileName);
     const std::filesystem::path kept = UnreadableCopyPath(path);
     std::error_code ec;
@@ -81,9 +92,18 @@ void FileSystem::KeepUnreadable(std::string_view fileName, bool partly,
     } else {
         std::filesystem::rename(path, kept, ec);
     }
-    const std::string what =
-        partly ? path.string() + " was read in part (not understood: " + joinProblems(problems) + ")"
-               : path.string() + " could not be read and is not used";
+    std::string what = path.string() + " could not be read and is not used";
+    if (partly) {
+        what = path.string() + " was read in part (";
+        if (!problems.empty()) {
+            what += "not understood: " + joinProblems(problems);
+        }
+        if (!dropped.empty()) {
+            what += std::string(problems.empty() ? "" : "; ") +
+                    "lists longer than this version keeps, the rest dropped: " + describeDropped(dropped);
+        }
+        what += ")";
+    }
     if (ec) {
         engine::Log::error(what + "; it could not be kept as " + kept.string() + " (" + ec.message() + ")");
     } else {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <new>
 #include <optional>
 
@@ -75,22 +76,44 @@ void GameManager::init() {
 }
 
 void GameManager::LoadSaveContext() {
+    m_saveFileName = std::string(SavedDataFileName);
+    const std::string sideName = std::string(SavedDataFileName) + std::string(RecoveredSuffix);
     std::optional<SaveContext> loaded;
-    if (!FileSystem::LoadJsonFromSavedDataPath(SavedDataFileName, loaded) || !loaded) {
-        // No file, or one that could not be read (kept aside by the loader): new progress. Nothing
-        // is written until the first saving operation.
+    LoadReport report;
+    FileSystem::LoadJsonFromSavedDataPath(SavedDataFileName, loaded, &report, SaveFileListBounds());
+    if (report.status == LoadStatus::ReadFailed) {
+        // An I/O error is not a damaged file: the file stays as it is for a later run, and this
+        // run saves beside it. A side file left by an earlier such run holds newer progress.
+        m_saveFileName = sideName;
+        engine::Log::error("Progress in " + FileSystem::SavedDataPath(SavedDataFileName).string() +
+                           " could not be read (" + report.error +
+                           "); it is left untouched and this run saves to " +
+                           FileSystem::SavedDataPath(sideName).string());
+        LoadReport sideReport;
+        FileSystem::LoadJsonFromSavedDataPath(sideName, loaded, &sideReport, SaveFileListBounds());
+    } else if (report.status == LoadStatus::Read) {
+        std::error_code ec;
+        if (std::filesystem::exists(FileSystem::SavedDataPath(sideName), ec)) {
+            engine::Log::info(
+                FileSystem::SavedDataPath(sideName).string() +
+                " is left from a run that could not read the progress file; the progress file is used");
+        }
+    }
+    if (!loaded) {
+        // No file, or one that could not be read: new progress. Nothing is written until the first
+        // saving operation.
         m_saveContext = SaveContext{};
         return;
     }
     for (const std::string& repair : loaded->PadAndRepairAfterLoad()) {
         engine::Log::warning("Repaired the progress read from " +
-                             FileSystem::SavedDataPath(SavedDataFileName).string() + ": " + repair);
+                             FileSystem::SavedDataPath(m_saveFileName).string() + ": " + repair);
     }
     m_saveContext = std::move(*loaded);
 }
 
 bool GameManager::SaveTravelData() {
-    return FileSystem::SaveJsonToSavedDataPath(m_saveContext, SavedDataFileName);
+    return FileSystem::SaveJsonToSavedDataPath(m_saveContext, m_saveFileName);
 }
 
 void GameManager::ResetTravelSaveData() {

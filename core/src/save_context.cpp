@@ -29,8 +29,11 @@ void SaveContext::ResetTravelData() {
     m_travelSaveDataArray.clear();
     m_travelSaveDataArray.resize(TravelCount);
 
-    // The first timer record is the one in use and keeps its counts; the list grows by one.
-    m_timerSaveDataArray.emplace_back();
+    // The first timer record is the one in use and keeps its counts; the list grows by one, up to
+    // the bound a load would cut it to.
+    if (m_timerSaveDataArray.size() < MaxTimerRecords) {
+        m_timerSaveDataArray.emplace_back();
+    }
 }
 
 std::vector<std::string> SaveContext::PadAndRepairAfterLoad() {
@@ -70,6 +73,18 @@ std::vector<std::string> SaveContext::PadAndRepairAfterLoad() {
         timerSteps.resize(TimerStepSaveDataCount);
     }
     return repairs;
+}
+
+const JsonListBounds& SaveFileListBounds() {
+    static const JsonListBounds bounds = {
+        {"m_travelSaveDataArray", MaxTravelRecords},
+        {"m_travelSaveDataArray[].m_travelStepSaveDataArray", MaxStepRecordsPerTravel},
+        {"m_travelSaveDataArray[].m_travelStepSaveDataArray[].m_activityScreenshotArray",
+         MaxDrawingPathsPerStep},
+        {"m_timerSaveDataArray", MaxTimerRecords},
+        {"m_timerSaveDataArray[].m_timerStepSaveDataArray", MaxTimerCountsPerRecord},
+    };
+    return bounds;
 }
 
 } // namespace core

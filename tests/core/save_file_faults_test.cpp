@@ -2,7 +2,9 @@
 #include "core_fixture.hpp"
 #include "engine/platform.hpp"
 
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace core;
@@ -93,18 +95,39 @@ TEST_F(CoreTest, FailedSaveKeepsTheOldFileAndTheNextSaveWritesEverything) {
     EXPECT_TRUE(written->m_travelSaveDataArray[1].m_travelStepSaveDataArray[0].m_wasShown);
 }
 
-TEST_F(CoreTest, SaveIntoAReadOnlyFolderLosesNothing) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "folder permissions do not hold for root; the blocked-save test covers the path";
+// Runs a save without the right to write in the data folder and answers whether it failed with the
+// expected log line. As root, folder permissions do not stop a write, so a child process that drops
+// to "nobody" meets them like any user does.
+bool saveFailsWithoutWriteRights(const std::function<void()>& save, const std::string& expectedLog) {
+    if (::geteuid() != 0) {
+        const std::filesystem::path folder = engine::Platform::persistentDataPath();
+        ::chmod(folder.c_str(), 0555);
+        save();
+        ::chmod(folder.c_str(), 0755);
+        return engine::Log::containsSubstring(expectedLog);
     }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        const bool dropped = ::setgid(nobody) == 0 && ::setuid(nobody) == 0 && ::geteuid() == nobody;
+        if (dropped) {
+            save();
+        }
+        ::_exit(dropped && engine::Log::containsSubstring(expectedLog) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST_F(CoreTest, SaveIntoAReadOnlyFolderLosesNothing) {
     gm().init();
     gm().SetTravelStepState(2, 1, TravelStepState::E_AVAILABLE);
     const std::string before = readSave();
-    ::chmod(harness.dataFolder().c_str(), 0555);
-    gm().SetAmbiancesVolume(0.1f);
-    ::chmod(harness.dataFolder().c_str(), 0755);
-    EXPECT_EQ(readSave(), before);
-    EXPECT_TRUE(harness.loggedSubstring("Could not save " + savePath().string()));
+    EXPECT_TRUE(saveFailsWithoutWriteRights([] { GameManager::Instance().SetAmbiancesVolume(0.1f); },
+                                            "Could not save " + savePath().string()));
+    EXPECT_EQ(readSave(), before) << "the old file is whole";
+    EXPECT_TRUE(filesStartingWith("SavedData.json.tmp").empty());
     gm().SetAmbiancesVolume(0.2f);
     EXPECT_NE(readSave().find("\"m_ambiancesVolume\": 0.2,"), std::string::npos);
 }

@@ -31,6 +31,8 @@
 namespace core {
 
 inline constexpr std::string_view SavedDataFileName = "SavedData.json";
+// Where a run saves when "SavedData.json" exists but could not be read (it is then left untouched).
+inline constexpr std::string_view RecoveredSuffix = ".recovered";
 inline constexpr std::string_view MusicVolumeParameter = "Game_Parameter_Volume_Bus_Music";
 inline constexpr std::string_view AmbianceVolumeParameter = "Game_Parameter_Volume_Bus_Ambiance";
 inline constexpr std::string_view VoiceVolumeParameter = "Game_Parameter_Volume_Bus_Voice";
@@ -51,7 +53,8 @@ public:
     // Once per run: loads the progress record, applies the volumes. Later calls do nothing.
     void init();
     bool IsInit() const { return m_isInit; }
-    // Writes the whole record to "SavedData.json". False when the write failed (logged).
+    // Writes the whole record to "SavedData.json" (to "SavedData.json.recovered" in a run that could
+    // not read it). False when the write failed (logged).
     bool SaveTravelData();
     // The progress reset of the record, then one save.
     void ResetTravelSaveData();
@@ -266,6 +269,7 @@ private:
 
     bool m_isInit = false;
     SaveContext m_saveContext;
+    std::string m_saveFileName = std::string(SavedDataFileName);
 };
 
 } // namespace core

@@ -2,6 +2,7 @@
 // The progress record tree, written whole to "SavedData.json". Fields are serialised by name in
 // the order declared here; a file that lacks a field leaves it at the value given here.
 
+#include "core/json_list_bounds.hpp"
 #include "core/mediatation_length.hpp"
 #include "core/travel_step_state.hpp"
 #include "core/travels.hpp"
@@ -165,5 +166,15 @@ struct SaveContext {
         };
     }
 };
+
+// Bounds on the lists of a file from outside, far above anything the system writes: longer lists
+// are cut while the file is read (the rest dropped, logged, the original kept aside).
+inline constexpr std::size_t MaxTravelRecords = 64;
+inline constexpr std::size_t MaxStepRecordsPerTravel = 64;
+inline constexpr std::size_t MaxDrawingPathsPerStep = 12; // the drawing ring holds twelve
+inline constexpr std::size_t MaxTimerRecords = 100000;    // one more per progress reset
+inline constexpr std::size_t MaxTimerCountsPerRecord = 64;
+
+const JsonListBounds& SaveFileListBounds();
 
 } // namespace core

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -143,10 +144,13 @@ bool readInteger(const nlohmann::json& j, I& v) {
     }
     if (j.is_number_float()) {
         // A whole number written as 3.0 is still that number.
+        // The range is checked before any cast (a cast out of range is undefined); both ends are
+        // exact in a double, and NaN fails both comparisons.
         const double d = j.get<double>();
-        if (d != static_cast<double>(static_cast<long long>(d)) ||
-            d < static_cast<double>(std::numeric_limits<I>::min()) ||
-            d > static_cast<double>(std::numeric_limits<I>::max())) {
+        const double low = static_cast<double>(std::numeric_limits<I>::min());
+        const double aboveHigh =
+            std::is_signed_v<I> ? -low : static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
+        if (!(d >= low && d < aboveHigh) || d != std::trunc(d)) {
             return false;
         }
         v = static_cast<I>(d);

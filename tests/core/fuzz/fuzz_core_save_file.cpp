@@ -74,6 +74,17 @@ void exerciseRules(std::string_view bytes) {
     GameManager& g = GameManager::Instance();
     g.init();
     require(g.IsInit(), "init completes");
+    const SaveContext& loaded = g.GetSaveContext();
+    require(loaded.m_travelSaveDataArray.size() <= MaxTravelRecords, "travels within their bound");
+    require(loaded.m_timerSaveDataArray.size() <= MaxTimerRecords, "timer records within their bound");
+    for (const auto& travel : loaded.m_travelSaveDataArray) {
+        require(travel.m_travelStepSaveDataArray.size() <= MaxStepRecordsPerTravel,
+                "steps within their bound");
+        for (const auto& step : travel.m_travelStepSaveDataArray) {
+            require(step.m_activityScreenshotArray.size() <= MaxDrawingPathsPerStep,
+                    "drawings within their bound");
+        }
+    }
     for (int t = -1; t <= 7; ++t) {
         const int last = g.GetLastAvailable(t);
         require(last >= 0, "last open step is an index");
