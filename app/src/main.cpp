@@ -118,8 +118,10 @@ int main(int argc, char** argv) {
     audio::EngineConfig audioConfig;
     audioConfig.mode = headless ? audio::EngineConfig::Mode::Headless : audio::EngineConfig::Mode::Device;
     audioConfig.capturePath = audioCapture;
+    audioConfig.logSink = services::Sound::logSink();
     audio::Engine sound(audioConfig);
-    services::Sound::install(application, sound);
+    // Declared after the application and the engine, so it is undone before either goes.
+    const services::SoundInstallation soundInstalled(application, sound);
     // The core audio packages ship in the built-in content.
     services::Sound::addBasePath(std::filesystem::path(contentDir) / "audio");
     if (audioDemo && app::prepareAudioDemo(engine::Platform::persistentDataPath() / "audio-demo")) {
@@ -153,6 +155,5 @@ int main(int argc, char** argv) {
     }
     application.run(runFor > 0 ? std::optional<double>(runFor) : std::nullopt);
     engine::Log::info("Goodbye");
-    services::Sound::uninstall();
     return exitCode;
 }

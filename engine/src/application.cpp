@@ -56,8 +56,8 @@ Application* Application::current() {
     return g_current;
 }
 
-void Application::addHook(FrameStage stage, Hook hook) {
-    hooks_[static_cast<std::size_t>(stage)].push_back(std::move(hook));
+Subscription Application::addHook(FrameStage stage, Hook hook) {
+    return hooks_[static_cast<std::size_t>(stage)].add(std::move(hook));
 }
 
 void Application::notifyFocus(bool hasFocus) {
@@ -98,9 +98,7 @@ void Application::runFrame(float dt) {
     Time::beginFrame(dt, realtime);
     Input::beginFrame();
     auto runHooks = [&](FrameStage stage) {
-        for (auto& h : hooks_[static_cast<std::size_t>(stage)]) {
-            h(dt);
-        }
+        hooks_[static_cast<std::size_t>(stage)].invoke(dt);
     };
 
     runHooks(FrameStage::PlatformEvents);

@@ -28,7 +28,51 @@ void checkKeys(const Json& j, const std::set<std::string>& allowed, const char* 
     }
 }
 
+// Counts nesting while parsing and stops at the cap; builds nothing.
+struct DepthProbe : nlohmann::json_sax<Json> {
+    int depth = 0;
+    bool tooDeep = false;
+    bool enter() {
+        tooDeep = ++depth > kMaxDocumentDepth;
+        return !tooDeep;
+    }
+    bool leave() {
+        --depth;
+        return true;
+    }
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return enter(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+
 } // namespace
+
+std::optional<Json> parseSceneDocument(std::string_view text, std::string& error) {
+    DepthProbe probe;
+    if (!Json::sax_parse(text, &probe, nlohmann::detail::input_format_t::json, false)) {
+        error = probe.tooDeep ? "nests deeper than " + std::to_string(kMaxDocumentDepth) + " levels"
+                              : "is not valid JSON";
+        return std::nullopt;
+    }
+    Json document = Json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        error = "is not valid JSON";
+        return std::nullopt;
+    }
+    return document;
+}
 
 struct SceneLoader::Build {
     SceneLoader& loader;
@@ -145,6 +189,9 @@ struct SceneLoader::Build {
         const std::string name =
             j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
         ctx.objectPath = savedPath.empty() ? name : savedPath + "/" + name;
+        if (nesting >= kMaxObjectDepth) {
+            ctx.fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        }
         checkKeys(j, kObjectKeys, "object", ctx);
         if (j.contains("name") && !j["name"].is_string()) {
             ctx.fail("\"name\" is a text");
@@ -218,8 +265,13 @@ struct SceneLoader::Build {
         if (!text) {
             ctx.fail("unknown template \"" + templateName + "\"");
         }
-        Json doc = Json::parse(text->second, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object() || !doc.contains("object")) {
+        std::string why;
+        auto parsed = parseSceneDocument(text->second, why);
+        if (!parsed) {
+            ctx.fail("template \"" + templateName + "\" (" + text->first + ") " + why);
+        }
+        Json& doc = *parsed;
+        if (!doc.is_object() || !doc.contains("object")) {
             ctx.fail("template \"" + templateName + "\" (" + text->first + ") is not a template document");
         }
         // Ids inside an instance are reached from outside as "instanceId/innerId".
@@ -337,11 +389,12 @@ LoadResult SceneLoader::instantiate(const std::string& templateName, SceneObject
     if (!text) {
         return {false, "Unknown template \"" + templateName + "\"", {}};
     }
-    const Json doc = Json::parse(text->second, nullptr, false);
-    if (doc.is_discarded()) {
-        return {false, "\"" + text->first + "\": not valid JSON", {}};
+    std::string why;
+    const auto doc = parseSceneDocument(text->second, why);
+    if (!doc) {
+        return {false, "\"" + text->first + "\" " + why, {}};
     }
-    return loadTemplate(doc, text->first, parent);
+    return loadTemplate(*doc, text->first, parent);
 }
 
 namespace {

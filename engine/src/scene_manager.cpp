@@ -96,16 +96,17 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
     if (!text) {
         return refuse("Cannot load scene \"" + name + "\": no scene has that name");
     }
-    Json document = Json::parse(text->text, nullptr, false);
-    if (document.is_discarded()) {
-        return refuse("Cannot load scene \"" + name + "\": \"" + text->origin + "\" is not valid JSON");
+    std::string problem;
+    auto document = parseSceneDocument(text->text, problem);
+    if (!document) {
+        return refuse("Cannot load scene \"" + name + "\": \"" + text->origin + "\" " + problem);
     }
     if (pending_) {
         pending_->isDone = true; // replaced by the newer request
         pending_->failed = true;
     }
     pending_ = load;
-    pendingDocument_ = std::move(document);
+    pendingDocument_ = std::move(*document);
     pendingOrigin_ = text->origin;
     return load;
 }
@@ -121,7 +122,10 @@ void SceneManager::applyPending() {
 
     // The new scene is built first, so that a refused file leaves the current scene as it was.
     world_.beginBatch();
-    std::vector<SceneObject*> previous = world_.sceneRoots();
+    std::vector<Handle<SceneObject>> previous; // an onDestroy may take another root with it
+    for (SceneObject* root : world_.sceneRoots()) {
+        previous.emplace_back(root);
+    }
     LoadResult result = loader_.loadScene(document, pendingOrigin_);
     if (!result.ok) {
         world_.endBatch();
@@ -130,8 +134,10 @@ void SceneManager::applyPending() {
         load->failed = true;
         return;
     }
-    for (SceneObject* old : previous) {
-        world_.destroyImmediate(*old);
+    for (auto& old : previous) {
+        if (old) {
+            world_.destroyImmediate(*old);
+        }
     }
     world_.endBatch(); // the new scene wakes up
     active_ = load->name;

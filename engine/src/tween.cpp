@@ -52,7 +52,14 @@ struct TweenManager::Record {
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
 
-TweenManager& currentTweens() {
+TweenManager& tweensOf(const Object* target) {
+    // The target's own world: another world may be newer (or gone).
+    if (const auto* object = dynamic_cast<const SceneObject*>(target)) {
+        return object->world().tweens();
+    }
+    if (const auto* component = dynamic_cast<const Component*>(target)) {
+        return component->world().tweens();
+    }
     World* world = World::current();
     if (!world) {
         static TweenManager orphan; // tweens made with no world simply never advance
@@ -90,18 +97,22 @@ TweenManager::Record* TweenManager::find(std::uint64_t id) const {
 }
 
 void TweenManager::advance(float deltaTime) {
+    // Callbacks may add tweens (they wait for the next frame), end them or move them into a
+    // sequence (their slot empties): the list changes shape only after the walk.
     advancing_ = true;
     const std::size_t count = top_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Record& r = *top_[i];
-        if (!r.done) {
-            step(r, deltaTime);
+        Record* r = top_[i].get();
+        if (r && !r->done) {
+            step(*r, deltaTime);
         }
     }
     advancing_ = false;
     for (std::size_t i = top_.size(); i-- > 0;) {
-        if (top_[i]->done) {
-            forget(*top_[i]);
+        if (!top_[i] || top_[i]->done) {
+            if (top_[i]) {
+                forget(*top_[i]);
+            }
             top_.erase(top_.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
@@ -242,14 +253,28 @@ double TweenManager::sequenceEnd(const Record& r) const {
     return end;
 }
 
+bool TweenManager::refuseChange(const Record& sequence) const {
+    if (sequence.begun || sequence.done) {
+        // Its steps are being walked: a sequence is built before it starts.
+        Log::warning("A sequence cannot change once it has started");
+        return true;
+    }
+    return false;
+}
+
 void TweenManager::adopt(Record& sequence, std::uint64_t childId, double at) {
-    auto it = std::find_if(top_.begin(), top_.end(), [&](const auto& p) { return p->id == childId; });
-    if (it == top_.end() || (*it)->done || it->get() == &sequence) {
+    if (refuseChange(sequence)) {
+        return;
+    }
+    auto it = std::find_if(top_.begin(), top_.end(), [&](const auto& p) { return p && p->id == childId; });
+    if (it == top_.end() || (*it)->done || (*it)->begun || it->get() == &sequence) {
         Log::warning("A tween can join a sequence only once, before it has started");
         return;
     }
     std::unique_ptr<Record> child = std::move(*it);
-    top_.erase(it);
+    if (!advancing_) {
+        top_.erase(it);
+    } // else its empty slot goes when the walk ends
     child->inSequence = true;
     sequence.lastStart = at;
     sequence.items.push_back({at, std::move(child), nullptr, false});
@@ -258,8 +283,10 @@ void TweenManager::adopt(Record& sequence, std::uint64_t childId, double at) {
 
 void TweenManager::killAll() {
     for (auto& r : top_) {
-        r->done = true;
-        forget(*r);
+        if (r && !r->done) {
+            r->done = true;
+            forget(*r);
+        }
     }
     if (!advancing_) {
         top_.clear();
@@ -270,6 +297,9 @@ void TweenManager::killTweensOf(const Object& target, bool complete) {
     // Ids first: killing removes records from the list.
     std::vector<std::uint64_t> ids;
     for (const auto& r : top_) {
+        if (!r) {
+            continue;
+        }
         const Object* owner = r->ownerObject();
         const auto* component = dynamic_cast<const Component*>(owner);
         if (!r->done && (owner == &target || (component && &component->object() == &target))) {
@@ -283,7 +313,7 @@ void TweenManager::killTweensOf(const Object& target, bool complete) {
 
 std::size_t TweenManager::activeCount() const {
     return static_cast<std::size_t>(
-        std::count_if(top_.begin(), top_.end(), [](const auto& r) { return !r->done; }));
+        std::count_if(top_.begin(), top_.end(), [](const auto& r) { return r && !r->done; }));
 }
 
 // ---- handle -----------------------------------------------------------------------------------
@@ -358,7 +388,8 @@ Tween& Tween::insert(float atSeconds, Tween child) {
 }
 
 Tween& Tween::appendInterval(float seconds) {
-    if (auto* r = manager_ ? manager_->find(id_) : nullptr; r && r->isSequence()) {
+    if (auto* r = manager_ ? manager_->find(id_) : nullptr;
+        r && r->isSequence() && !manager_->refuseChange(*r)) {
         r->lastStart = r->end;
         r->end += std::max(0.0f, seconds);
     }
@@ -366,7 +397,8 @@ Tween& Tween::appendInterval(float seconds) {
 }
 
 Tween& Tween::appendCallback(std::function<void()> callback) {
-    if (auto* r = manager_ ? manager_->find(id_) : nullptr; r && r->isSequence()) {
+    if (auto* r = manager_ ? manager_->find(id_) : nullptr;
+        r && r->isSequence() && !manager_->refuseChange(*r)) {
         r->items.push_back({r->end, nullptr, std::move(callback), false});
     }
     return *this;
@@ -475,7 +507,7 @@ Tween fade(Component& colored, float alpha, float duration) {
 }
 
 Tween sequence(Handle<Object> owner) {
-    return currentTweens().addSequence(owner);
+    return tweensOf(owner.get()).addSequence(owner);
 }
 
 } // namespace tween

@@ -10,24 +10,37 @@
 
 namespace engine {
 namespace {
-World* g_current = nullptr;
+// Newest last: when a newer world goes (a test's second world), the older one is current again.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
 }
 
+// Start and awake order: by execution order; a dead handle is after every live one.
+bool startsBefore(const Handle<Component>& a, const Handle<Component>& b) {
+    const Component* ca = a.get();
+    const Component* cb = b.get();
+    if (!ca || !cb) {
+        return ca != nullptr && cb == nullptr;
+    }
+    return ca->executionOrder() < cb->executionOrder();
+}
+} // namespace
+
 World::World() : routines_(std::make_unique<RoutineScheduler>()), tweens_(std::make_unique<TweenManager>()) {
-    g_current = this;
+    liveWorlds().push_back(this);
 }
 
 World::~World() {
     clearAll();
     routines_->clear();
     tweens_->killAll();
-    if (g_current == this) {
-        g_current = nullptr;
-    }
+    std::erase(liveWorlds(), this);
 }
 
 World* World::current() {
-    return g_current;
+    const auto& worlds = liveWorlds();
+    return worlds.empty() ? nullptr : worlds.back();
 }
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
@@ -258,15 +271,7 @@ void World::endBatch() {
     auto pending = std::move(batchAwake_);
     batchAwake_.clear();
     // Awake in execution order, then in the order of the file.
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Handle<Component>& a, const Handle<Component>& b) {
-                         const Component* ca = a.get();
-                         const Component* cb = b.get();
-                         if (!ca || !cb) {
-                             return ca != nullptr && cb == nullptr;
-                         }
-                         return ca->executionOrder_ < cb->executionOrder_;
-                     });
+    std::stable_sort(pending.begin(), pending.end(), startsBefore);
     for (auto& h : pending) {
         if (Component* c = h.get(); c && c->object_->activeInHierarchy_) {
             activate(*c);
@@ -275,16 +280,12 @@ void World::endBatch() {
 }
 
 void World::runStarts() {
+    beginWalk();
     // Components made by a start() also start before the first update.
     while (!startQueue_.empty()) {
         auto queue = std::move(startQueue_);
         startQueue_.clear();
-        std::stable_sort(queue.begin(), queue.end(),
-                         [](const Handle<Component>& a, const Handle<Component>& b) {
-                             const Component* ca = a.get();
-                             const Component* cb = b.get();
-                             return ca && cb && ca->executionOrder_ < cb->executionOrder_;
-                         });
+        std::stable_sort(queue.begin(), queue.end(), startsBefore);
         for (auto& h : queue) {
             Component* c = h.get();
             if (c && !c->started_ && c->live_ && !c->destroyRequested_) {
@@ -293,6 +294,7 @@ void World::runStarts() {
             }
         }
     }
+    endWalk();
 }
 
 void World::runUpdates() {
@@ -304,41 +306,77 @@ void World::runUpdates() {
                                                             : a->sequence_ < b->sequence_;
         });
     }
-    updating_ = true;
-    // New components wait in pendingUpdatables_, so this list does not change while we walk it.
+    // New components wait in pendingUpdatables_ and destruction waits for the end of the walk, so
+    // this list does not change while we walk it.
+    beginWalk();
     for (Component* c : updatables_) {
         if (c->live_ && c->started_ && !c->destroyRequested_) {
             c->update();
         }
     }
-    updating_ = false;
+    endWalk();
 }
 
 void World::runRoutines() {
+    beginWalk();
     routines_->resumeReady();
+    endWalk();
 }
 
 void World::runTweens(float deltaTime) {
+    beginWalk();
     tweens_->advance(deltaTime);
+    endWalk();
 }
 
 void World::broadcastFocus(bool hasFocus) {
+    beginWalk();
     for (auto* c : findComponents<Component>()) {
-        if (c->live_) {
+        if (c->live_ && !c->destroyRequested_) {
             c->onApplicationFocus(hasFocus);
         }
     }
+    endWalk();
 }
 
 void World::broadcastPause(bool paused) {
+    beginWalk();
     for (auto* c : findComponents<Component>()) {
-        if (c->live_) {
+        if (c->live_ && !c->destroyRequested_) {
             c->onApplicationPause(paused);
         }
     }
+    endWalk();
 }
 
 // ---- destruction ------------------------------------------------------------------------------
+
+void World::destroyImmediate(SceneObject& object) {
+    if (walking_ == 0) {
+        destroyNow(object);
+        return;
+    }
+    if (!object.destroyRequested_) {
+        markDestroyRequested(object);
+    }
+    destroyAfterWalk_.emplace_back(&object);
+}
+
+void World::endWalk() {
+    if (--walking_ > 0) {
+        return;
+    }
+    // An onDestroy may ask for more; each goes in turn.
+    while (!destroyAfterWalk_.empty()) {
+        auto queue = std::move(destroyAfterWalk_);
+        destroyAfterWalk_.clear();
+        for (auto& h : queue) {
+            if (SceneObject* o = h.get()) {
+                destroyNow(*o);
+            }
+        }
+    }
+}
 
 void World::flushDestroyed() {
     while (!destroyQueue_.empty()) {
@@ -376,15 +414,15 @@ void World::destroyNow(SceneObject& object) {
         routines_->stopAll(*c);
         deactivate(*c);
     }
+    // What an onDestroy or a listener destroys goes after this tree, not from under its walk.
+    beginWalk();
     for (Component* c : dying) {
         if (c->awoken_) {
             c->onDestroy();
         }
     }
-    for (auto& listener : destroyListeners_) {
-        for (SceneObject* o : objects) {
-            listener(*o);
-        }
+    for (SceneObject* o : objects) {
+        destroyListeners_.invoke(*o);
     }
     const std::unordered_set<const Component*> dead(dying.begin(), dying.end());
     auto isDead = [&](const Component* c) {
@@ -399,6 +437,7 @@ void World::destroyNow(SceneObject& object) {
     if (it != siblings.end()) {
         siblings.erase(it); // deletes the subtree; handles to it now read as null
     }
+    endWalk();
 }
 
 void World::destroyComponentNow(Component& c) {
@@ -425,16 +464,24 @@ std::vector<std::unique_ptr<SceneObject>>& World::siblingsOf(SceneObject& object
 }
 
 void World::clearScene() {
-    auto roots = sceneRoots();
-    for (auto* r : roots) {
-        destroyNow(*r);
+    // Handles: an onDestroy may take another root with it.
+    std::vector<Handle<SceneObject>> roots(sceneRoots_.size());
+    std::transform(sceneRoots_.begin(), sceneRoots_.end(), roots.begin(),
+                   [](const auto& r) { return Handle<SceneObject>(r.get()); });
+    for (auto& h : roots) {
+        if (SceneObject* r = h.get()) {
+            destroyNow(*r);
+        }
     }
 }
 
 void World::clearAll() {
     clearScene();
-    for (auto* r : roots()) {
-        destroyNow(*r);
+    while (!persistentRoots_.empty()) {
+        destroyNow(*persistentRoots_.front());
+    }
+    while (!sceneRoots_.empty()) { // made by an onDestroy
+        destroyNow(*sceneRoots_.front());
     }
     destroyQueue_.clear();
     startQueue_.clear();

@@ -8,7 +8,8 @@ namespace {
 
 struct SoundState {
     audio::Engine* engine = nullptr;
-    engine::Application* application = nullptr;
+    engine::ScopedSubscription frame;
+    engine::ScopedSubscription destruction;
 };
 
 SoundState& state() {
@@ -33,30 +34,32 @@ engine::LogLevel toEngineLevel(audio::LogLevel level) {
 
 } // namespace
 
-void Sound::install(engine::Application& application, audio::Engine& audioEngine) {
-    auto& s = state();
-    s.engine = &audioEngine;
-    s.application = &application;
-    audioEngine.setLogSink([](audio::LogLevel level, std::string_view text) {
+audio::LogSink Sound::logSink() {
+    return [](audio::LogLevel level, std::string_view text) {
         if (level != audio::LogLevel::Debug) {
             engine::Log::write(toEngineLevel(level), text);
         }
+    };
+}
+
+void Sound::install(engine::Application& application, audio::Engine& audioEngine) {
+    uninstall();
+    auto& s = state();
+    s.engine = &audioEngine;
+    audioEngine.setLogSink(logSink());
+    s.frame = application.addHook(engine::FrameStage::AfterUpdates, [&audioEngine](float dt) {
+        audioEngine.advance(dt);
+        audioEngine.deliverCallbacks();
     });
-    application.addHook(engine::FrameStage::AfterUpdates, [&audioEngine](float dt) {
-        if (state().engine == &audioEngine) {
-            audioEngine.advance(dt);
-            audioEngine.deliverCallbacks();
-        }
-    });
-    application.world().addDestroyListener([&audioEngine](engine::SceneObject& o) {
-        if (state().engine == &audioEngine) {
-            audioEngine.unregisterObject(objectId(o));
-        }
-    });
+    s.destruction = application.world().addDestroyListener(
+        [&audioEngine](engine::SceneObject& o) { audioEngine.unregisterObject(objectId(o)); });
 }
 
 void Sound::uninstall() {
-    state() = SoundState{};
+    auto& s = state();
+    s.frame.reset();
+    s.destruction.reset();
+    s.engine = nullptr;
 }
 
 audio::Engine* Sound::engine() {

@@ -73,6 +73,77 @@ TEST_F(Lifecycle, ExecutionOrderComesBeforeCreationOrder) {
               (std::vector<std::string>{"early:start", "late:start", "early:update", "late:update"}));
 }
 
+TEST_F(Lifecycle, ExecutionOrderHoldsAroundAComponentThatWentBeforeItsStart) {
+    SceneObject& a = h.world().createObject("a");
+    SceneObject& doomed = h.world().createObject("doomed");
+    SceneObject& b = h.world().createObject("b");
+    a.addComponent<Recorder>().m_label = "late";
+    doomed.addComponent<Recorder>().m_label = "doomed";
+    b.addComponent<engine_test::EarlyRecorder>().m_label = "early";
+    h.world().destroyImmediate(doomed); // its place in the start queue is now a dead handle
+    journal.clear();
+    h.frame();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"early:start", "late:start", "early:update", "late:update"}));
+}
+
+TEST_F(Lifecycle, DestroyingAtOnceDuringUpdatesWaitsForTheEndOfTheWalk) {
+    struct Destroyer : Component {
+        Handle<SceneObject> victim;
+        int after = 0;
+        void update() override {
+            if (SceneObject* v = victim.get()) {
+                world().destroyImmediate(*v);
+                ++after; // still here, even when the victim is its own object
+            }
+        }
+    };
+    SceneObject& first = h.world().createObject("first");
+    SceneObject& second = h.world().createObject("second");
+    SceneObject& third = h.world().createObject("third");
+    SceneObject& fourth = h.world().createObject("fourth");
+    first.addComponent<Recorder>().m_label = "first";
+    auto& killer = second.addComponent<Destroyer>();
+    third.addComponent<Recorder>().m_label = "third";
+    auto& suicidal = fourth.addComponent<Destroyer>();
+    fourth.addComponent<Recorder>().m_label = "fourth";
+    h.frame();
+    journal.clear();
+
+    Handle<SceneObject> firstHandle(first), thirdHandle(third), fourthHandle(fourth);
+    killer.victim = thirdHandle; // later in the walk
+    suicidal.victim = fourthHandle;
+    h.frame();
+    EXPECT_FALSE(thirdHandle) << "gone by the end of the updates";
+    EXPECT_FALSE(fourthHandle);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first:update", "third:disable", "third:destroy",
+                                                 "fourth:disable", "fourth:destroy"}));
+    EXPECT_EQ(killer.after, 1);
+
+    journal.clear();
+    killer.victim = firstHandle; // earlier in the walk
+    h.frame();
+    EXPECT_FALSE(firstHandle);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first:update", "first:disable", "first:destroy"}));
+    h.frame();
+    EXPECT_EQ(journal.size(), 3u);
+}
+
+TEST_F(Lifecycle, ARemovedDestroyListenerIsNotCalled) {
+    std::vector<std::string> seen;
+    Subscription kept = h.world().addDestroyListener([&](SceneObject& o) { seen.push_back(o.name()); });
+    {
+        ScopedSubscription scoped =
+            h.world().addDestroyListener([&](SceneObject& o) { seen.push_back("scoped " + o.name()); });
+        h.world().destroyImmediate(h.world().createObject("one"));
+    }
+    h.world().destroyImmediate(h.world().createObject("two"));
+    kept.remove();
+    h.world().destroyImmediate(h.world().createObject("three"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "scoped one", "two"}));
+    EXPECT_FALSE(kept.active());
+}
+
 TEST_F(Lifecycle, ComponentsAddedDuringAFrameStartInTheNext) {
     struct Spawner : Component {
         bool spawned = false;

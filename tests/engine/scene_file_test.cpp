@@ -136,9 +136,21 @@ TEST_F(SceneFiles, TemplatesAndCopiesAreDeepAtRunTime) {
 
 struct BadCase {
     const char* what;
-    const char* scene;
+    std::string scene;
     std::vector<const char*> messageHas;
 };
+
+// Objects nested in a chain, `levels` deep.
+std::string nestedObjects(int levels) {
+    std::string text = R"({"objects":[)";
+    for (int i = 0; i < levels; ++i) {
+        text += R"({"name":"n","children":[)";
+    }
+    for (int i = 0; i < levels; ++i) {
+        text += "]}";
+    }
+    return text + "]}";
+}
 
 TEST_F(SceneFiles, AMistakeIsRefusedWithFileObjectAndFieldAndNothingIsCreated) {
     const std::vector<BadCase> cases = {
@@ -177,7 +189,16 @@ TEST_F(SceneFiles, AMistakeIsRefusedWithFileObjectAndFieldAndNothingIsCreated) {
         {"unknown template",
          R"({"objects":[{"name":"A","instance":"Nope"}]})",
          {"unknown template \"Nope\""}},
+        // Bundles bring scene files from outside: a deep one is refused, not a stack overflow.
+        {"deep file", nestedObjects(50000), {"nests deeper than 256 levels"}},
+        {"deep objects", nestedObjects(97), {"objects nest deeper than 96 levels"}},
+        {"deep template",
+         R"({"objects":[{"name":"A","instance":"Deep"}]})",
+         {"template \"Deep\"", "nests deeper than 256 levels"}},
     };
+    const std::string chain = nestedObjects(400);
+    write("templates/Deep.template.json",
+          R"({"template":"Deep","object":)" + chain.substr(12, chain.size() - 14) + "}");
     write("scenes/Good.scene.json", R"({"objects":[{"name":"Stays"}]})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +218,13 @@ TEST_F(SceneFiles, AMistakeIsRefusedWithFileObjectAndFieldAndNothingIsCreated) {
             EXPECT_NE(message.find(part), std::string::npos) << "missing \"" << part << "\" in: " << message;
         }
     }
+}
+
+TEST_F(SceneFiles, ObjectsNestUpToTheirCap) {
+    write("scenes/Deep.scene.json", nestedObjects(96));
+    engine::testing::Harness h({.contentFolder = content});
+    ASSERT_TRUE(h.loadScene("Deep"));
+    EXPECT_EQ(h.world().objectCount(), 96u);
 }
 
 TEST_F(SceneFiles, ScenesSwitchAtTheStartOfTheNextFrameAndUnknownNamesKeepTheCurrentOne) {

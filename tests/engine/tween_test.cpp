@@ -134,6 +134,54 @@ TEST_F(Tweens, ADestroyedTargetEndsItsTweensQuietly) {
     EXPECT_EQ(h.world().tweens().activeCount(), 0u);
 }
 
+TEST_F(Tweens, ACompletionMayMoveAWaitingTweenIntoASequence) {
+    // The callback runs while the frame walks the top-level tweens; the move must not reshape that list.
+    o.rect().anchoredPosition = {0, 0};
+    Tween later;
+    Tween s;
+    int completions = 0;
+    tween::scale(o, 2.0f, 0.1f).onComplete([&] {
+        s.append(later);
+        ++completions;
+    });
+    later = tween::anchorMoveX(o, 100, 0.2f).setEase(Ease::Linear);
+    s = tween::sequence(Handle<Object>(&o));
+    h.frames(1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(s.isPlaying());
+    h.frames(2);
+    EXPECT_EQ(o.rect().anchoredPosition.x, 100) << "the moved tween runs inside the sequence";
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(h.world().tweens().activeCount(), 0u);
+}
+
+TEST_F(Tweens, AStartedSequenceRefusesNewSteps) {
+    int calls = 0;
+    auto s = tween::sequence(Handle<Object>(&o));
+    s.append(tween::scale(o, 2.0f, 0.2f)).appendCallback([&] {
+        s.appendCallback([&] { ++calls; }); // the sequence's steps are being walked
+        ++calls;
+    });
+    h.frames(6);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(h.logged("A sequence cannot change once it has started"));
+}
+
+TEST_F(Tweens, RunInTheirTargetsWorldWhileAnotherWorldComesAndGoes) {
+    o.rect().anchoredPosition = {0, 0};
+    auto newer = std::make_unique<World>();
+    auto during = tween::anchorMoveX(o, 100, 0.3f).setEase(Ease::Linear);
+    newer.reset();
+    auto after = tween::scale(o, 2.0f, 0.3f);
+    auto free = tween::sequence().appendInterval(0.3f); // no target: the world still alive
+    h.frames(5);
+    EXPECT_EQ(o.rect().anchoredPosition.x, 100);
+    EXPECT_EQ(o.transform().localScale.x, 2);
+    EXPECT_FALSE(during.isPlaying());
+    EXPECT_FALSE(after.isPlaying());
+    EXPECT_FALSE(free.isPlaying());
+}
+
 TEST_F(Tweens, KillingTheTweensOfAnObject) {
     auto t1 = tween::anchorMoveX(o, 10, 1);
     auto t2 = tween::scale(o, 2.0f, 1);

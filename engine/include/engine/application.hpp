@@ -14,6 +14,7 @@
 // Headless runs use a virtual clock: every frame lasts the configured frame time, and the real
 // time since start-up is the sum of those frames, so hours of application time run in seconds.
 
+#include "engine/callback_list.hpp"
 #include "engine/reflection.hpp"
 #include "engine/scene_manager.hpp"
 #include "engine/world.hpp"
@@ -55,7 +56,8 @@ public:
     bool headless() const { return config_.headless; }
 
     using Hook = std::function<void(float deltaTime)>;
-    void addHook(FrameStage stage, Hook hook);
+    // Runs every frame at that stage until the token is removed (hold a ScopedSubscription).
+    Subscription addHook(FrameStage stage, Hook hook);
 
     // One frame with the configured clock; or with a chosen frame time on the virtual clock.
     void frame();
@@ -75,7 +77,7 @@ private:
     ApplicationConfig config_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
-    std::array<std::vector<Hook>, static_cast<std::size_t>(FrameStage::Count)> hooks_;
+    std::array<CallbackList<float>, static_cast<std::size_t>(FrameStage::Count)> hooks_;
     std::vector<std::pair<bool, bool>> notifications_; // (isFocus, value)
     std::chrono::steady_clock::time_point startedAt_;
     std::chrono::steady_clock::time_point lastFrame_;

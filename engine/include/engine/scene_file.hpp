@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -19,6 +20,15 @@ struct LoadResult {
     std::string error;
     std::vector<SceneObject*> roots;
 };
+
+// Scene and template documents come from downloaded bundles too, so their nesting is capped
+// before anything walks them (a deeper file is refused with a message, never a stack overflow).
+constexpr int kMaxDocumentDepth = 256; // JSON levels
+constexpr int kMaxObjectDepth = 96;    // objects inside objects (templates included)
+
+// Parses a scene or template document; on refusal error says why ("is not valid JSON", "nests
+// deeper than 256 levels").
+std::optional<Json> parseSceneDocument(std::string_view text, std::string& error);
 
 // Finds the text of a template document by name (the scene manager asks its sources).
 using TemplateLookup =

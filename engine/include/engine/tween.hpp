@@ -88,6 +88,7 @@ private:
     void complete(Record& r);
     void finish(Record& r, bool runCallback);
     void adopt(Record& sequence, std::uint64_t childId, double at);
+    bool refuseChange(const Record& sequence) const;
     double sequenceEnd(const Record& r) const;
     void forget(Record& r);
 
@@ -119,7 +120,8 @@ Tween sequence(Handle<Object> owner = {});
 
 // ---- template implementation ----------------------------------------------------------------
 
-TweenManager& currentTweens();
+// The tweens of the target's world (for no target: the current world's).
+TweenManager& tweensOf(const Object* target);
 
 template <class V>
 class ValueTweenTarget : public TweenTarget {
@@ -142,8 +144,8 @@ private:
 template <class V>
 Tween tween::to(Handle<Object> lifetime, std::function<V()> get, std::function<void(V)> set, V end,
                 float duration) {
-    return currentTweens().add(
-        std::make_unique<ValueTweenTarget<V>>(lifetime, std::move(get), std::move(set), end), duration);
+    return tweensOf(lifetime.get())
+        .add(std::make_unique<ValueTweenTarget<V>>(lifetime, std::move(get), std::move(set), end), duration);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 // The world: every live scene object, the frame steps that drive their components, and the
 // routines and tweens that belong to them. One world per application.
 
+#include "engine/callback_list.hpp"
 #include "engine/scene_object.hpp"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world of the running application (the last one created), for code without a component.
+    // The newest world still alive (the running application's), for code without a component.
     static World* current();
 
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -31,8 +32,10 @@ public:
     void destroy(Component& component);
     // The root of this object's tree survives scene changes.
     void markPersistent(SceneObject& object);
-    // At once, outside the frame's walk (scene changes, refused loads).
-    void destroyImmediate(SceneObject& object) { destroyNow(object); }
+    // At once (scene changes, refused loads). Asked during a frame step that walks components
+    // (updates, starts, routines, tweens, focus), it happens when that walk ends: from the request on
+    // the tree reads as destroyed and nothing of it runs again.
+    void destroyImmediate(SceneObject& object);
 
     // First object with this name that is active in the hierarchy (scene first, then persistent).
     SceneObject* find(std::string_view name) const;
@@ -67,9 +70,10 @@ public:
     RoutineScheduler& routines() { return *routines_; }
     TweenManager& tweens() { return *tweens_; }
 
-    // Called for every object about to be deleted (the audio engine stops its sounds).
-    void addDestroyListener(std::function<void(SceneObject&)> listener) {
-        destroyListeners_.push_back(std::move(listener));
+    // Called for every object about to be deleted (the audio engine stops its sounds), until the
+    // token is removed.
+    Subscription addDestroyListener(std::function<void(SceneObject&)> listener) {
+        return destroyListeners_.add(std::move(listener));
     }
 
     // For SceneObject and Component.
@@ -83,6 +87,8 @@ private:
     void deactivate(Component& c);
     void refreshActivation(SceneObject& object, bool parentActive);
     void destroyNow(SceneObject& object);
+    void beginWalk() { ++walking_; }
+    void endWalk();
     void destroyComponentNow(Component& c);
     void forEachObject(const std::vector<std::unique_ptr<SceneObject>>& list, bool includeInactive,
                        const std::function<bool(SceneObject&)>& visit) const;
@@ -95,12 +101,13 @@ private:
     std::vector<Handle<Component>> startQueue_;
     std::vector<Handle<Object>> destroyQueue_;
     std::vector<Handle<Component>> batchAwake_;
-    std::vector<std::function<void(SceneObject&)>> destroyListeners_;
+    std::vector<Handle<SceneObject>> destroyAfterWalk_;
+    CallbackList<SceneObject&> destroyListeners_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<TweenManager> tweens_;
     std::uint64_t nextSequence_ = 1;
     int batchDepth_ = 0;
-    bool updating_ = false;
+    int walking_ = 0; // frame steps under way that walk components
 };
 
 template <class T>

@@ -105,26 +105,14 @@ Display::Display(Application& app, DisplayConfig config) : app_(app), config_(st
             on ? SDL_StartTextInput() : SDL_StopTextInput();
         }
     });
-    auto alive = alive_;
-    app.addHook(FrameStage::PlatformEvents, [alive](float) {
-        if (*alive) {
-            EventSystem::current().process();
-        }
-    });
-    app.addHook(FrameStage::Render, [this, alive](float) {
-        if (*alive) {
-            onRender();
-        }
-    });
-    app.addHook(FrameStage::EndOfFrame, [this, alive](float) {
-        if (*alive) {
-            pumpEvents();
-        }
-    });
+    hooks_.emplace_back(
+        app.addHook(FrameStage::PlatformEvents, [](float) { EventSystem::current().process(); }));
+    hooks_.emplace_back(app.addHook(FrameStage::Render, [this](float) { onRender(); }));
+    hooks_.emplace_back(app.addHook(FrameStage::EndOfFrame, [this](float) { pumpEvents(); }));
 }
 
 Display::~Display() {
-    *alive_ = false;
+    hooks_.clear();
     EventSystem::current().setTextInputSwitch({});
     EventSystem::current().reset();
     renderer_.reset();

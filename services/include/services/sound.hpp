@@ -6,6 +6,9 @@
 // delivers its marker and end-of-event callbacks; a callback whose object is gone is dropped. When
 // a scene object is destroyed its sounds stop. Without an installed engine every call does nothing
 // and answers 0, so scenes run in tests that do not listen.
+//
+//   audio::Engine sound(config);                          // config.logSink = Sound::logSink()
+//   services::SoundInstallation installed(app, sound);    // declared after both: it goes first
 
 #include "audio/engine.hpp"
 #include "engine/application.hpp"
@@ -21,9 +24,14 @@ using audio::PlayingId;
 
 class Sound {
 public:
+    // Connects the engine to the frame and to object destruction; uninstall (or the end of a
+    // SoundInstallation) removes both connections, so neither outlives the engine.
     static void install(engine::Application& application, audio::Engine& audioEngine);
     static void uninstall();
     static audio::Engine* engine();
+    // Audio messages into the debug log; give it to the engine's config so that what it says while
+    // starting is kept too.
+    static audio::LogSink logSink();
 
     static audio::ObjectId objectId(const engine::SceneObject& object);
 
@@ -44,6 +52,17 @@ public:
     static bool loadFilePackage(std::string_view fileName);
     static bool loadBank(std::string_view bankName);
     static void unloadBank(std::string_view bankName);
+};
+
+// Installed for as long as it lives.
+class SoundInstallation {
+public:
+    SoundInstallation(engine::Application& application, audio::Engine& audioEngine) {
+        Sound::install(application, audioEngine);
+    }
+    ~SoundInstallation() { Sound::uninstall(); }
+    SoundInstallation(const SoundInstallation&) = delete;
+    SoundInstallation& operator=(const SoundInstallation&) = delete;
 };
 
 } // namespace services

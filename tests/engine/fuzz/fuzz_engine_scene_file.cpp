@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the scene loader as a scene document and as a template document:
-// a refusal is fine, a crash or a half-built tree is not.
+// a refusal is fine, a crash or a half-built tree is not. The text goes through the same parse
+// (with its depth cap) as a scene file from a bundle.
 #include "engine/engine.hpp"
 
 #include <cstdint>
@@ -45,13 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::optional<std::pair<std::string, std::string>>(
             std::pair<std::string, std::string>("t", R"({"template":"T","object":{"name":"T"}})"));
     });
-    const auto doc = engine::Json::parse(data, data + size, nullptr, false);
-    if (doc.is_discarded()) {
+    std::string problem;
+    const auto doc =
+        engine::parseSceneDocument(std::string_view(reinterpret_cast<const char*>(data), size), problem);
+    if (!doc) {
         return 0;
     }
     for (bool asTemplate : {false, true}) {
         const std::size_t before = world.objectCount();
-        auto result = asTemplate ? loader.loadTemplate(doc, "fuzz") : loader.loadScene(doc, "fuzz");
+        auto result = asTemplate ? loader.loadTemplate(*doc, "fuzz") : loader.loadScene(*doc, "fuzz");
         if (!result.ok && world.objectCount() != before) {
             std::abort(); // a refused document must leave nothing behind
         }

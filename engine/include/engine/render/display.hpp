@@ -9,6 +9,7 @@
 //                   as touches 1.., keys, typed text, wheel, focus, minimise, resize, quit.
 // One display per application; install it after the application exists.
 
+#include "engine/callback_list.hpp"
 #include "engine/render/renderer.hpp"
 
 #include <filesystem>
@@ -73,7 +74,7 @@ private:
     std::vector<Request> screenshots_;
     bool videoStarted_ = false;
     std::vector<long long> fingers_; // SDL finger id by touch index - 1; -1 when free
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::vector<ScopedSubscription> hooks_;
 };
 
 } // namespace engine
