@@ -143,6 +143,41 @@ TEST(Render, RenderTargetsAreDrawnIntoAndReadBack) {
     EXPECT_FLOAT_EQ(cam.aspect(), 0.5f);
 }
 
+TEST(Render, RenderTargetsDrawnLargerAreFilteredLikePictures) {
+    Scene s(200, 100);
+    Renderer& r = s.display->renderer();
+    // Two texels, black and white, stretched over the whole output: filtered, the middle is grey.
+    auto drawStretched = [&](FilterMode mode) {
+        auto target = Texture::createRenderTarget(2, 1);
+        target->setFilterMode(mode);
+        r.setTarget(target.get());
+        r.clear({1, 1, 1, 1});
+        const RenderVertex left[] = {
+            {0, 0, {0, 0, 0, 255}}, {1, 0, {0, 0, 0, 255}}, {1, 1, {0, 0, 0, 255}}, {0, 1, {0, 0, 0, 255}}};
+        const int quad[] = {0, 1, 2, 0, 2, 3};
+        r.drawTriangles(nullptr, left, quad, BlendMode::Opaque);
+        r.setTarget(nullptr);
+        r.clear({1, 0, 0, 1});
+        const Color32 white{255, 255, 255, 255};
+        const RenderVertex screen[] = {
+            {0, 0, white, 0, 0}, {200, 0, white, 1, 0}, {200, 100, white, 1, 1}, {0, 100, white, 0, 1}};
+        r.drawTriangles(target.get(), screen, quad, BlendMode::Opaque);
+        auto row = Texture::create(200, 1);
+        EXPECT_TRUE(r.readPixels({0, 50, 200, 1}, *row));
+        return row;
+    };
+    const auto smooth = drawStretched(FilterMode::Bilinear);
+    EXPECT_LT(smooth->pixel(5, 0).r, 30);
+    EXPECT_GT(smooth->pixel(194, 0).r, 225);
+    for (int x : {85, 100, 115}) {
+        EXPECT_GT(smooth->pixel(x, 0).r, 30) << "at " << x << " the two texels blend";
+        EXPECT_LT(smooth->pixel(x, 0).r, 225) << "at " << x << " the two texels blend";
+    }
+    const auto sharp = drawStretched(FilterMode::Point);
+    EXPECT_EQ(sharp->pixel(85, 0).r, 0) << "an unfiltered target keeps its texels";
+    EXPECT_EQ(sharp->pixel(115, 0).r, 255);
+}
+
 TEST(Render, WaterShowsItsPictureMirroredBelowTheWaterLine) {
     Scene s(200, 400);
     addCamera(s, {0, 0, 0, 1});

@@ -18,10 +18,15 @@ std::atomic<std::uint64_t> g_nextRendererId{1};
 
 struct SdlTexture : BackendTexture {
     SDL_Texture* texture = nullptr;
+    SDL_Texture* smoothed = nullptr; // software renderer: a render target stretched with filtering
     std::shared_ptr<bool> rendererAlive;
     ~SdlTexture() override {
-        if (texture && rendererAlive && *rendererAlive) {
-            SDL_DestroyTexture(texture);
+        if (rendererAlive && *rendererAlive) {
+            for (SDL_Texture* t : {texture, smoothed}) {
+                if (t) {
+                    SDL_DestroyTexture(t);
+                }
+            }
         }
     }
 };
@@ -117,6 +122,9 @@ public:
             return;
         }
         SDL_Texture* t = texture ? deviceTexture(*texture) : nullptr;
+        if (t && !hardware_ && texture->isRenderTarget() && texture->filterMode() == FilterMode::Bilinear) {
+            t = smoothedTarget(*texture, t);
+        }
         if (t) {
             SDL_SetTextureBlendMode(t, toSdl(blend));
         } else {
@@ -224,12 +232,33 @@ private:
         }
         if (!texture.isRenderTarget() && dev->uploadedVersion != texture.version()) {
             SDL_UpdateTexture(dev->texture, nullptr, texture.pixels().data(), texture.width() * 4);
-            SDL_SetTextureScaleMode(dev->texture, texture.filterMode() == FilterMode::Point
-                                                      ? SDL_ScaleModeNearest
-                                                      : SDL_ScaleModeLinear);
             dev->uploadedVersion = texture.version();
         }
+        // Render targets are sampled like any picture (a reflection drawn smaller must not stair-step).
+        SDL_SetTextureScaleMode(dev->texture, texture.filterMode() == FilterMode::Point
+                                                  ? SDL_ScaleModeNearest
+                                                  : SDL_ScaleModeLinear);
         return dev->texture;
+    }
+
+    // SDL's software renderer samples triangles unfiltered; a render target drawn larger than it is
+    // would show its pixels as steps. Stretching it first (that copy is filtered) smooths them.
+    SDL_Texture* smoothedTarget(const Texture& texture, SDL_Texture* source) {
+        auto* dev = dynamic_cast<SdlTexture*>(texture.backend().get());
+        constexpr int kFactor = 2;
+        if (!dev->smoothed) {
+            dev->smoothed = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                              texture.width() * kFactor, texture.height() * kFactor);
+            if (!dev->smoothed) {
+                return source;
+            }
+        }
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, dev->smoothed);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, previous);
+        return dev->smoothed;
     }
 
     SDL_Renderer* renderer_;
