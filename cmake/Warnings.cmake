@@ -13,3 +13,11 @@ if(ULO_SANITIZE)
                       -fno-sanitize-recover=undefined,float-cast-overflow,float-divide-by-zero)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero)
 endif()
+
+# The fuzz preset: coverage for libFuzzer over every layer, so it steers into the readers' code.
+if(ULO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ULO_FUZZ needs clang (libFuzzer); the fuzz preset chooses it")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

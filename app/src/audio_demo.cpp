@@ -3,19 +3,27 @@
 #include "services/sound.hpp"
 
 #include <cstdio>
-#include <demo_content.hpp>
+#include <system_error>
 
 namespace app {
 
+namespace {
+
+// Written by the audio demo kit (tools/audio_demo) when the content is built.
+constexpr const char* kDemoPackage = "ULO_AUDIO_DEMO.pck";
+constexpr const char* kDemoBank = "SoundBank_Audio_Demo.bnk";
+
+} // namespace
+
 bool prepareAudioDemo(const std::filesystem::path& folder) {
-    std::string error;
-    if (!audio_demo::writeDemoContent(folder, error)) {
-        engine::Log::error("The audio demo could not be built: " + error);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(folder / kDemoPackage, ec)) {
+        engine::Log::error("The audio demo package " + (folder / kDemoPackage).string() +
+                           " is missing; it is made when the content is built");
         return false;
     }
     services::Sound::addBasePath(folder);
-    return services::Sound::loadFilePackage(audio_demo::kDemoPackage) &&
-           services::Sound::loadBank(audio_demo::kDemoBank);
+    return services::Sound::loadFilePackage(kDemoPackage) && services::Sound::loadBank(kDemoBank);
 }
 
 void AudioDemo::start() {

@@ -15,7 +15,8 @@ private:
     bool ended_ = false;
 };
 
-// Builds the demo package into the folder and loads it; false (logged) when it cannot.
+// Loads the demo package that the build lays into the built content (its demo/ folder); false
+// (logged) when it is missing or unreadable.
 bool prepareAudioDemo(const std::filesystem::path& folder);
 
 } // namespace app

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     const services::SoundInstallation soundInstalled(application, sound);
     // The core audio packages ship in the built-in content.
     services::Sound::addBasePath(std::filesystem::path(contentDir) / "audio");
-    if (audioDemo && app::prepareAudioDemo(engine::Platform::persistentDataPath() / "audio-demo")) {
+    if (audioDemo && app::prepareAudioDemo(std::filesystem::path(contentDir) / "demo")) {
         auto& demo = application.world().createObject("AudioDemo");
         application.world().markPersistent(demo);
         demo.addComponent<app::AudioDemo>();

@@ -1,5 +1,6 @@
 // Builds the demo package into a folder and plays it: on the sound card when there is one, else
-// headless into a WAV file in that folder.
+// headless into a WAV file in that folder. With --write-only it just writes the package: the build
+// lays it into the built content this way, for the launcher's --audio-demo.
 #include "audio/engine.hpp"
 #include "demo_content.hpp"
 
@@ -13,8 +14,9 @@ namespace {
 
 void usage() {
     std::puts(
-        "usage: ulo_audio_demo [--folder DIR] [--headless] [--long] [--volume V]\n"
-        "  plays the demo meditation (8 s, or 12 s with --long); V is the 0..1 volume of all buses (0.75)");
+        "usage: ulo_audio_demo [--folder DIR] [--headless] [--long] [--volume V] [--write-only]\n"
+        "  plays the demo meditation (8 s, or 12 s with --long); V is the 0..1 volume of all buses (0.75)\n"
+        "  --write-only: write the demo package into DIR and stop");
 }
 
 // The application's volume curve: 0..1 to -96..+6 dB.
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "ulo_audio_demo";
     bool headless = false;
     bool longPiece = false;
+    bool writeOnly = false;
     double volume = 0.75; // the application's default volume
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
             folder = argv[++i];
         } else if (arg == "--headless") {
             headless = true;
+        } else if (arg == "--write-only") {
+            writeOnly = true;
         } else if (arg == "--long") {
             longPiece = true;
         } else if (arg == "--volume" && i + 1 < argc) {
@@ -48,6 +53,9 @@ int main(int argc, char** argv) {
     if (!audio_demo::writeDemoContent(folder, error)) {
         std::fprintf(stderr, "ulo_audio_demo: %s\n", error.c_str());
         return 1;
+    }
+    if (writeOnly) {
+        return 0;
     }
     audio::EngineConfig config;
     config.mode = headless ? audio::EngineConfig::Mode::Headless : audio::EngineConfig::Mode::Device;
