@@ -41,7 +41,7 @@ constexpr std::size_t kNoticeCapacity = 16384;
 constexpr std::size_t kHeadlessChunkFrames = 1024;
 // Sounds cut by an unload or a destroyed object still get a short fade, so nothing clicks.
 constexpr std::uint64_t kCutFadeFrames = kSampleRate / 50;
-constexpr std::uintmax_t kMaxFileBytes = 4ull << 30;
+constexpr std::uintmax_t kMaxFileBytes = kMaxPackageFileBytes; // packages and loose banks alike
 
 struct LoadedBank {
     std::string name;

@@ -1,5 +1,6 @@
 #include "memory_archive.hpp"
 
+#include <algorithm>
 #include <zip.h>
 
 namespace audio::detail {
@@ -34,6 +35,174 @@ struct FileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
+// One entry of the central directory as stored: libzip gives names as C strings, which hides a
+// NUL inside a name, and does not check declared sizes against anything.
+struct StoredEntry {
+    std::string name;
+    std::uint32_t madeBy = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t method = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t size = 0;
+    std::uint32_t attributes = 0;
+};
+
+std::uint32_t le16(std::span<const std::uint8_t> d, std::size_t at) {
+    return static_cast<std::uint32_t>(d[at]) | static_cast<std::uint32_t>(d[at + 1]) << 8;
+}
+
+std::uint32_t le32(std::span<const std::uint8_t> d, std::size_t at) {
+    return le16(d, at) | le16(d, at + 2) << 16;
+}
+
+// Unprintable bytes of a name from outside are shown escaped.
+std::string shown(std::string_view name) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The directory, or an empty optional and why. Zip64 and multi-part archives are refused: no
+// package comes near their limits.
+std::optional<std::vector<StoredEntry>> storedDirectory(std::span<const std::uint8_t> d, std::string& error) {
+    constexpr std::size_t kEnd = 22;
+    constexpr std::size_t kCentral = 46;
+    if (d.size() < kEnd) {
+        error = "not a readable archive: too short";
+        return std::nullopt;
+    }
+    const std::size_t lowest = d.size() > 65535 + kEnd ? d.size() - 65535 - kEnd : 0;
+    std::size_t end = d.size();
+    for (std::size_t at = d.size() - kEnd + 1; at-- > lowest;) {
+        if (le32(d, at) == 0x06054b50) {
+            end = at;
+            break;
+        }
+    }
+    if (end == d.size()) {
+        error = "not a readable archive: no directory";
+        return std::nullopt;
+    }
+    const std::uint32_t count = le16(d, end + 10);
+    const std::uint32_t offset = le32(d, end + 16);
+    if (count == 0xffff || offset == 0xffffffff || le16(d, end + 4) != 0 || le16(d, end + 6) != 0) {
+        error = "a zip64 or multi-part archive";
+        return std::nullopt;
+    }
+    if (count > kMaxEntries) {
+        error = "more than " + std::to_string(kMaxEntries) + " entries";
+        return std::nullopt;
+    }
+    std::vector<StoredEntry> entries;
+    entries.reserve(count);
+    std::size_t at = offset;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (at > d.size() || d.size() - at < kCentral || le32(d, at) != 0x02014b50 ||
+            d.size() - at - kCentral < le16(d, at + 28)) {
+            error = "the directory is damaged at entry " + std::to_string(i);
+            return std::nullopt;
+        }
+        StoredEntry e;
+        const std::size_t nameLength = le16(d, at + 28);
+        e.name.assign(reinterpret_cast<const char*>(d.data() + at + kCentral), nameLength);
+        e.madeBy = le16(d, at + 4);
+        e.flags = le16(d, at + 8);
+        e.method = le16(d, at + 10);
+        e.compressedSize = le32(d, at + 20);
+        e.size = le32(d, at + 24);
+        e.attributes = le32(d, at + 38);
+        if (e.size == 0xffffffff || e.compressedSize == 0xffffffff || le32(d, at + 42) == 0xffffffff) {
+            error = "entry " + shown(e.name) + " declares a zip64 size";
+            return std::nullopt;
+        }
+        entries.push_back(std::move(e));
+        at += kCentral + nameLength + le16(d, at + 30) + le16(d, at + 32);
+    }
+    return entries;
+}
+
+// Why the declared entry cannot be in a package; empty when it can.
+std::string declaredProblem(const StoredEntry& e, std::uint64_t archiveSize) {
+    const std::string name = shown(e.name);
+    if (e.name.find('\0') != std::string::npos) {
+        return "entry " + name + " has a NUL inside its name";
+    }
+    if (!safeEntryName(e.name)) {
+        return "unsafe entry name " + name;
+    }
+    constexpr std::uint32_t kUnix = 3;
+    if ((e.madeBy >> 8) == kUnix && ((e.attributes >> 16) & 0170000) == 0120000) {
+        return "entry " + name + " is a symbolic link";
+    }
+    if (e.flags & 1u) {
+        return "entry " + name + " is encrypted";
+    }
+    if (e.method != ZIP_CM_STORE && e.method != ZIP_CM_DEFLATE) {
+        return "entry " + name + " uses compression method " + std::to_string(e.method);
+    }
+    if (e.compressedSize > archiveSize) {
+        return "entry " + name + " declares " + std::to_string(e.compressedSize) +
+               " stored bytes, more than the whole file holds";
+    }
+    if (e.method == ZIP_CM_STORE && e.size != e.compressedSize) {
+        return "entry " + name + " is stored but declares " + std::to_string(e.size) + " bytes for " +
+               std::to_string(e.compressedSize) + " stored bytes";
+    }
+    if (e.size > kMaxEntryBytes) {
+        return "entry " + name + " declares " + std::to_string(e.size) + " bytes, more than the " +
+               std::to_string(kMaxEntryBytes) + " an entry may hold";
+    }
+    return {};
+}
+
+// Reads the entry whole, never holding more than its declared size plus one byte.
+bool readEntry(zip_t* archive, zip_uint64_t index, const StoredEntry& e, std::vector<std::uint8_t>& out,
+               std::string& error) {
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
+    if (!file) {
+        error = "entry " + shown(e.name) + " cannot be opened: " + zip_strerror(archive);
+        return false;
+    }
+    out.reserve(std::min<std::size_t>(e.size, std::size_t{1} << 20));
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const std::uint64_t room = std::uint64_t{e.size} + 1 - out.size();
+        const zip_int64_t n = zip_fread(file.get(), chunk, std::min<std::uint64_t>(room, sizeof chunk));
+        if (n < 0) {
+            zip_error_t* z = zip_file_get_error(file.get());
+            error = "entry " + shown(e.name) +
+                    (zip_error_code_zip(z) == ZIP_ER_CRC
+                         ? std::string(" is damaged (its CRC does not match)")
+                         : std::string(" cannot be read: ") + zip_error_strerror(z));
+            return false;
+        }
+        if (n == 0) {
+            if (out.size() != e.size) {
+                error = "entry " + shown(e.name) + " is shorter than it says (" + std::to_string(out.size()) +
+                        " of " + std::to_string(e.size) + " bytes)";
+                return false;
+            }
+            return true;
+        }
+        out.insert(out.end(), chunk, chunk + n);
+        if (out.size() > e.size) {
+            error = "entry " + shown(e.name) + " is longer than it says (more than " +
+                    std::to_string(e.size) + " bytes)";
+            return false;
+        }
+    }
+}
+
 } // namespace
 
 std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::string& error) {
@@ -41,6 +210,32 @@ std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::str
         error = "not a readable archive: the file is empty";
         return std::nullopt;
     }
+    if (bytes.size() > kMaxPackageFileBytes) {
+        error = "the file is larger than " + std::to_string(kMaxPackageFileBytes) + " bytes";
+        return std::nullopt;
+    }
+    const auto stored = storedDirectory(bytes, error);
+    if (!stored) {
+        return std::nullopt;
+    }
+    // What the entries may unpack to in all grows with the file, so a small file cannot ask for
+    // much memory.
+    const std::uint64_t totalAllowed =
+        std::min<std::uint64_t>(kMaxArchiveBytes, kExpansionAllowance + kExpansionFactor * bytes.size());
+    std::uint64_t declared = 0;
+    for (const StoredEntry& e : *stored) {
+        if (auto problem = declaredProblem(e, bytes.size()); !problem.empty()) {
+            error = problem;
+            return std::nullopt;
+        }
+        declared += e.size;
+        if (declared > totalAllowed) {
+            error = "the entries declare more than " + std::to_string(totalAllowed) +
+                    " bytes in all (at entry " + shown(e.name) + ")";
+            return std::nullopt;
+        }
+    }
+
     zip_error_t zipError;
     zip_error_init(&zipError);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);
@@ -59,50 +254,31 @@ std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::str
     }
     zip_error_fini(&zipError);
 
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || static_cast<std::size_t>(count) != stored->size()) {
+        error = "the directory does not list the entries the archive holds";
+        return std::nullopt;
+    }
     Archive result;
-    std::uint64_t total = 0;
-    zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_uint64_t index = static_cast<zip_uint64_t>(i);
+        const StoredEntry& e = (*stored)[static_cast<std::size_t>(i)];
+        const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
-            !(st.valid & ZIP_STAT_SIZE)) {
-            error = "entry " + std::to_string(i) + " cannot be read";
+            !(st.valid & ZIP_STAT_SIZE) || e.name != st.name || st.size != e.size) {
+            error = "entry " + shown(e.name) + " is not what the directory says";
             return std::nullopt;
         }
-        std::string name = st.name;
-        if (!safeEntryName(name)) {
-            error = "unsafe entry name \"" + name + "\"";
-            return std::nullopt;
-        }
-        if (name.back() == '/') {
+        if (e.name.back() == '/') {
             continue; // a directory
         }
-        if (st.size > kMaxEntryBytes || total + st.size > kMaxArchiveBytes) {
-            error = "entry \"" + name + "\" is too large";
+        auto data = std::make_shared<std::vector<std::uint8_t>>();
+        if (!readEntry(archive.get(), index, e, *data, error)) {
             return std::nullopt;
         }
-        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), index, 0));
-        if (!file) {
-            error = "entry \"" + name + "\" cannot be opened: " + zip_strerror(archive.get());
-            return std::nullopt;
-        }
-        auto data = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(st.size));
-        zip_int64_t got = data->empty() ? 0 : zip_fread(file.get(), data->data(), data->size());
-        if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
-            error = "entry \"" + name + "\" is truncated or damaged";
-            return std::nullopt;
-        }
-        // Reading past the declared size must find nothing (a lying size field).
-        std::uint8_t extra = 0;
-        if (zip_fread(file.get(), &extra, 1) != 0) {
-            error = "entry \"" + name + "\" is longer than it says";
-            return std::nullopt;
-        }
-        total += st.size;
-        if (!result.entries.emplace(name, std::move(data)).second) {
-            error = "entry \"" + name + "\" appears twice";
+        if (!result.entries.emplace(e.name, std::move(data)).second) {
+            error = "entry " + shown(e.name) + " appears twice";
             return std::nullopt;
         }
     }

@@ -17,12 +17,22 @@ struct Archive {
     std::map<std::string, Bytes, std::less<>> entries;
 };
 
-inline constexpr std::uint64_t kMaxEntryBytes = 1ull << 30;
-inline constexpr std::uint64_t kMaxArchiveBytes = 4ull << 30;
+// Set from the real content with a wide margin: the largest package half is about 22 MB, its
+// entries (Ogg media, banks) unpack to about what they weigh, and the largest entry is near 1 MB.
+inline constexpr std::uint64_t kMaxPackageFileBytes = 256ull << 20;
+inline constexpr std::uint64_t kMaxEntryBytes = 64ull << 20;
+inline constexpr std::uint64_t kMaxArchiveBytes = 512ull << 20; // all entries, uncompressed
+// All entries together may also unpack to no more than this allowance plus four times the file.
+inline constexpr std::uint64_t kExpansionAllowance = 16ull << 20;
+inline constexpr std::uint64_t kExpansionFactor = 4;
+inline constexpr std::uint64_t kMaxEntries = 4096;
 
 // An entry name we accept: relative, no "..", no backslash, no NUL, no empty component.
 bool safeEntryName(std::string_view name);
 
+// Checks the archive's directory as stored (raw names, symbolic links, declared sizes against the
+// file's own size and the limits above) before anything is allocated, then reads each entry with
+// its declared size as a running cap. error names the entry and the reason.
 std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::string& error);
 
 } // namespace audio::detail

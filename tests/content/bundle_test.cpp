@@ -139,7 +139,7 @@ TEST_F(BundleTest, ArchivesOverTheLimitsOrNotBundlesAreRefused) {
     EXPECT_EQ(engine::AssetBundle::loadFromFile(rawZip({{"pictures/big.png", std::string(11, 'x')}}), nullptr,
                                                 small),
               nullptr);
-    EXPECT_TRUE(engine::Log::containsSubstring("is larger than 10 bytes"));
+    EXPECT_TRUE(engine::Log::containsSubstring("more than the 10 an entry may hold"));
 
     engine::BundleLimits few;
     few.maxEntries = 2;

@@ -5,7 +5,7 @@
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_manager.hpp"
-#include "zip_names.hpp"
+#include "zip_directory.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -26,6 +26,23 @@ std::vector<std::weak_ptr<AssetBundle>>& openBundles() {
     return list;
 }
 
+// Names are shown with unprintable bytes escaped: they come from outside.
+std::string shown(std::string_view name) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 } // namespace
 
 struct AssetBundle::Archive {
@@ -40,44 +57,69 @@ struct AssetBundle::Archive {
         }
     }
 
-    // The entry's bytes, read whole; nullopt when it cannot be read or its size or CRC is wrong.
+    // The entry's bytes, read whole; nullopt (and why, naming the entry) when it cannot be read,
+    // its CRC is wrong, or it holds more or fewer bytes than it declares. Never holds more than
+    // the declared size (checked against the limits when the bundle opened) plus one chunk.
     std::optional<std::string> read(std::string_view name, std::string* error) const {
+        std::string out;
+        if (!stream(name, &out, error)) {
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    // Reads the entry through to its end without keeping it: sizes and CRC checked.
+    bool verify(std::string_view name, std::string* error) const { return stream(name, nullptr, error); }
+
+private:
+    bool stream(std::string_view name, std::string* out, std::string* error) const {
         auto it = entries.find(name);
         if (it == entries.end()) {
-            return std::nullopt;
+            return false;
         }
         const zip_uint64_t size = sizes.find(name)->second;
         zip_file_t* file = zip_fopen_index(zip, it->second, 0);
+        std::string why;
         if (!file) {
-            if (error) {
-                *error = zip_strerror(zip);
-            }
-            return std::nullopt;
+            why = std::string("cannot be opened (") + zip_strerror(zip) + ")";
+        } else {
+            why = pump(file, size, out);
+            zip_fclose(file);
         }
-        std::string out(static_cast<std::size_t>(size), '\0');
+        if (!why.empty() && error) {
+            *error = "the entry " + shown(name) + " " + why;
+        }
+        return why.empty();
+    }
+
+    static std::string pump(zip_file_t* file, zip_uint64_t size, std::string* out) {
+        if (out) {
+            out->reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(size, 1u << 20)));
+        }
+        char chunk[64 * 1024];
         zip_uint64_t got = 0;
-        bool ok = true;
-        while (got < size) {
-            const zip_int64_t n = zip_fread(file, out.data() + got, size - got);
-            if (n <= 0) {
-                ok = false;
-                break;
+        for (;;) {
+            const zip_uint64_t room = size + 1 - got;
+            const zip_int64_t n = zip_fread(file, chunk, std::min<zip_uint64_t>(room, sizeof chunk));
+            if (n < 0) {
+                zip_error_t* e = zip_file_get_error(file);
+                return zip_error_code_zip(e) == ZIP_ER_CRC
+                           ? "is damaged (its CRC does not match)"
+                           : std::string("cannot be read (") + zip_error_strerror(e) + ")";
+            }
+            if (n == 0) {
+                return got == size ? std::string()
+                                   : "is shorter than it says (" + std::to_string(got) + " of " +
+                                         std::to_string(size) + " bytes)";
             }
             got += static_cast<zip_uint64_t>(n);
+            if (got > size) {
+                return "is longer than it says (more than " + std::to_string(size) + " bytes)";
+            }
+            if (out) {
+                out->append(chunk, static_cast<std::size_t>(n));
+            }
         }
-        char extra = 0;
-        // Reading past the end makes libzip check the CRC, and shows a body longer than declared.
-        if (ok && got == size && zip_fread(file, &extra, 1) != 0) {
-            ok = false;
-        }
-        if (got != size) {
-            ok = false;
-        }
-        if (!ok && error) {
-            *error = zip_file_strerror(file);
-        }
-        zip_fclose(file);
-        return ok ? std::optional(std::move(out)) : std::nullopt;
     }
 };
 
@@ -105,49 +147,94 @@ bool checkIndex(const AssetBundle::Archive& archive, const std::filesystem::path
     return true;
 }
 
-bool listEntries(AssetBundle::Archive& archive, const std::filesystem::path& path,
-                 const BundleLimits& limits) {
-    const zip_int64_t count = zip_get_num_entries(archive.zip, 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > limits.maxEntries) {
-        return refuse(path, "it has more than " + std::to_string(limits.maxEntries) + " entries");
+// Why the entry as the directory declares it cannot be in a bundle; empty when it can.
+std::string declaredProblem(const detail::ZipDirectoryEntry& e, std::uint64_t archiveSize,
+                            const BundleLimits& limits) {
+    const std::string name = shown(e.name);
+    if (auto problem = entryNameProblem(e.isFolder() ? std::string_view(e.name).substr(0, e.name.size() - 1)
+                                                     : std::string_view(e.name),
+                                        limits);
+        !problem.empty()) {
+        return problem;
     }
-    if (auto raw = detail::rawZipEntryNames(archive.bytes)) {
-        for (const auto& n : *raw) {
-            if (auto problem = entryNameProblem(n, limits); !problem.empty()) {
-                return refuse(path, problem);
-            }
-        }
+    if (e.isSymbolicLink()) {
+        return "the entry " + name + " is a symbolic link";
     }
+    if (e.flags & 1u) {
+        return "the entry " + name + " is encrypted";
+    }
+    if (e.method != ZIP_CM_STORE && e.method != ZIP_CM_DEFLATE) {
+        return "the entry " + name + " uses compression method " + std::to_string(e.method);
+    }
+    if (e.compressedSize > archiveSize) {
+        return "the entry " + name + " declares " + std::to_string(e.compressedSize) +
+               " stored bytes, more than the whole file holds";
+    }
+    if (e.method == ZIP_CM_STORE && e.size != e.compressedSize) {
+        return "the entry " + name + " is stored but declares " + std::to_string(e.size) + " bytes for " +
+               std::to_string(e.compressedSize) + " stored bytes";
+    }
+    if (e.size > limits.maxEntryBytes) {
+        return "the entry " + name + " declares " + std::to_string(e.size) + " bytes, more than the " +
+               std::to_string(limits.maxEntryBytes) + " an entry may hold";
+    }
+    return {};
+}
+
+// The directory as stored, checked before libzip or any allocation trusts it.
+bool checkDeclared(const detail::ZipDirectory& directory, const std::filesystem::path& path,
+                   std::uint64_t archiveSize, const BundleLimits& limits) {
+    if (!directory.problem.empty()) {
+        return refuse(path, directory.problem);
+    }
+    // Real bundles hold about what they weigh (pictures are PNG, scenes small): what the entries
+    // may unpack to grows with the file, so a small file cannot ask for much memory.
+    const std::uint64_t totalAllowed =
+        std::min(limits.maxTotalBytes, limits.expansionAllowance + limits.expansionFactor * archiveSize);
     std::uint64_t total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive.zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
-            !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) {
-            return refuse(path, "an entry cannot be read");
-        }
-        std::string entry = st.name;
-        const bool folder = !entry.empty() && entry.back() == '/';
-        if (auto problem = entryNameProblem(folder ? entry.substr(0, entry.size() - 1) : entry, limits);
-            !problem.empty()) {
+    for (const auto& e : directory.entries) {
+        if (auto problem = declaredProblem(e, archiveSize, limits); !problem.empty()) {
             return refuse(path, problem);
         }
-        if (folder) {
+        total += e.size;
+        if (total > totalAllowed) {
+            return refuse(path, "its entries declare more than " + std::to_string(totalAllowed) +
+                                    " bytes in all (at the entry " + shown(e.name) + ")");
+        }
+    }
+    return true;
+}
+
+bool listEntries(AssetBundle::Archive& archive, const detail::ZipDirectory& directory,
+                 const std::filesystem::path& path) {
+    const zip_int64_t count = zip_get_num_entries(archive.zip, 0);
+    if (count < 0 || static_cast<std::size_t>(count) != directory.entries.size()) {
+        return refuse(path, "its directory does not list the entries the archive holds");
+    }
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const detail::ZipDirectoryEntry& e = directory.entries[static_cast<std::size_t>(i)];
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE) || e.name != st.name ||
+            st.size != e.size) {
+            return refuse(path, "the entry " + shown(e.name) + " is not what the directory says");
+        }
+        if (e.isFolder()) {
             continue;
         }
-        if (st.size > limits.maxEntryBytes) {
-            return refuse(path, "the entry \"" + entry + "\" is larger than " +
-                                    std::to_string(limits.maxEntryBytes) + " bytes");
+        if (!archive.entries.emplace(e.name, static_cast<zip_uint64_t>(i)).second) {
+            return refuse(path, "the entry " + shown(e.name) + " appears twice");
         }
-        total += st.size;
-        if (total > limits.maxTotalBytes) {
-            return refuse(path,
-                          "its entries hold more than " + std::to_string(limits.maxTotalBytes) + " bytes");
+        archive.sizes.emplace(e.name, e.size);
+    }
+    // Every entry is read through once (a chunk at a time, nothing kept), so a damaged bundle is
+    // refused when it opens rather than when a scene needs the damaged part.
+    for (const auto& [entryName, index] : archive.entries) {
+        std::string why;
+        if (!archive.verify(entryName, &why)) {
+            return refuse(path, why);
         }
-        if (!archive.entries.emplace(entry, static_cast<zip_uint64_t>(i)).second) {
-            return refuse(path, "the entry \"" + entry + "\" appears twice");
-        }
-        archive.sizes.emplace(entry, st.size);
     }
     return true;
 }
@@ -174,6 +261,10 @@ std::shared_ptr<AssetBundle> AssetBundle::loadFromFile(const std::filesystem::pa
         return nullptr;
     }
     archive->bytes = std::move(*bytes);
+    const detail::ZipDirectory directory = detail::readZipDirectory(archive->bytes, limits.maxEntries);
+    if (!checkDeclared(directory, path, archive->bytes.size(), limits)) {
+        return nullptr;
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error);
@@ -191,7 +282,7 @@ std::shared_ptr<AssetBundle> AssetBundle::loadFromFile(const std::filesystem::pa
     zip_error_fini(&error);
 
     std::string name;
-    if (!listEntries(*archive, path, limits) || !checkIndex(*archive, path, name)) {
+    if (!listEntries(*archive, directory, path) || !checkIndex(*archive, path, name)) {
         return nullptr;
     }
 

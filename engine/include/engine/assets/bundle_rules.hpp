@@ -7,10 +7,15 @@
 
 namespace engine {
 
+// Set from the real content with a wide margin: the largest bundle is under 1 MB and its entries
+// unpack to about what they weigh.
 struct BundleLimits {
-    std::uint64_t maxFileBytes = std::uint64_t{1} << 30;    // the archive file itself
-    std::uint64_t maxEntryBytes = std::uint64_t{256} << 20; // one entry, uncompressed
-    std::uint64_t maxTotalBytes = std::uint64_t{1} << 30;   // all entries, uncompressed
+    std::uint64_t maxFileBytes = std::uint64_t{64} << 20;   // the archive file itself
+    std::uint64_t maxEntryBytes = std::uint64_t{32} << 20;  // one entry, uncompressed
+    std::uint64_t maxTotalBytes = std::uint64_t{128} << 20; // all entries, uncompressed
+    // All entries together may also unpack to no more than allowance + factor x the file's size.
+    std::uint64_t expansionAllowance = std::uint64_t{16} << 20;
+    std::uint64_t expansionFactor = 4;
     std::uint64_t maxEntries = 4096;
     std::size_t maxNameLength = 255;
 };
