@@ -7,11 +7,29 @@
 
 namespace content {
 
-void DLCManager::loadHalfSound(const DlcData& data, Half half) {
-    services::Sound::addBasePath(packageFolder(data.m_dlcDataId));
-    services::Sound::loadFilePackage(half == Half::Amorce ? data.m_audioDataAmorceFilename
-                                                          : data.m_audioDataFullFilename);
-    services::Sound::loadBank(half == Half::Amorce ? data.m_soundAmorceBankname : data.m_soundFullBankname);
+bool DLCManager::loadHalfSound(const DlcData& data, Half half) {
+    const bool amorce = half == Half::Amorce;
+    const std::string& package = amorce ? data.m_audioDataAmorceFilename : data.m_audioDataFullFilename;
+    const std::string& bank = amorce ? data.m_soundAmorceBankname : data.m_soundFullBankname;
+    const auto folder = packageFolder(data.m_dlcDataId);
+    services::Sound::addBasePath(folder);
+    // Both are asked for, as the middleware expects, whatever the first answers.
+    const bool packageLoaded = services::Sound::loadFilePackage(package);
+    const bool bankLoaded = services::Sound::loadBank(bank);
+    const bool loaded = packageLoaded && bankLoaded;
+    std::error_code ec;
+    const auto file = folder / package;
+    // Without an audio engine there is nothing to judge the file by.
+    if (loaded || !services::Sound::engine() || !std::filesystem::exists(file, ec)) {
+        return loaded;
+    }
+    engine::Log::error("Audio package " + file.string() + " or its bank " + bank +
+                       std::string(dlclog::AudioDoesNotLoad));
+    std::filesystem::remove(file, ec);
+    if (DlcData* d = getDlcData(data.m_dlcDataId)) {
+        (amorce ? d->m_dlcAmorceState : d->m_dlcFullState) = DlcState::E_NONE;
+    }
+    return false;
 }
 
 void DLCManager::LoadSoundAmorce(const std::string& dlcId) {

@@ -1,4 +1,4 @@
-// The download routines of a package half and the fetch of one file.
+// The download routine of a package half and the fetch of one file.
 
 #include "content/coroutine_loader.hpp"
 #include "content/dlc_manager.hpp"
@@ -11,14 +11,13 @@
 #include "services/storage/dispatcher.hpp"
 #include "services/storage/errors.hpp"
 
+#include <deque>
+
 namespace content {
 
 namespace {
 
 constexpr float kThird = 33.33f;
-constexpr float kBundleBase = 0.0f;
-constexpr float kManifestBase = 33.33f;
-constexpr float kAudioBase = 66.66f;
 
 std::string text(std::string_view a, std::string_view b) {
     return std::string(a) + std::string(b);
@@ -26,13 +25,15 @@ std::string text(std::string_view a, std::string_view b) {
 
 } // namespace
 
+// One file of a half, as the routine fetches it.
 struct DLCManager::FetchFile {
     std::string dlcId;
     Half half = Half::Amorce;
     std::string fileName;      // object key and local file name
     std::string logName;       // the name the start, poll and failure lines give
     std::string_view pollText; // "Still downloading : " or "Sill downloading : "
-    float base = 0;
+    float base = 0;            // progress of the half before this file
+    bool logsStart = true;     // "Start downloading : " (the bundle and its manifest only)
 };
 
 struct DLCManager::Fetch {
@@ -55,6 +56,34 @@ struct CancelOnExit {
             }
         }
     }
+};
+
+// Bytes received over the last window of polls. A fetch is stalled when, over a whole window, it
+// brought fewer bytes than the minimum rate asks; this holds whether or not the server announced a
+// size (progress in percent stays still without one).
+class StallWindow {
+public:
+    StallWindow(double window, double minimumBytesPerSecond)
+        : window_(window), minimum_(minimumBytesPerSecond) {}
+
+    bool stalled(double now, std::uint64_t bytes) {
+        samples_.push_back({now, bytes});
+        while (samples_.size() > 1 && now - samples_[1].time >= window_) {
+            samples_.pop_front();
+        }
+        const Sample& first = samples_.front();
+        return now - first.time >= window_ &&
+               static_cast<double>(bytes - first.bytes) < minimum_ * (now - first.time);
+    }
+
+private:
+    struct Sample {
+        double time;
+        std::uint64_t bytes;
+    };
+    double window_;
+    double minimum_;
+    std::deque<Sample> samples_;
 };
 
 } // namespace
@@ -90,23 +119,34 @@ void DLCManager::startDownload(const std::string& dlcId, Half half) {
     }
     auto& parent = half == Half::Amorce ? m_amorceDataDownloadParentCalled : m_fullDataDownloadParentCalled;
     auto& routine = half == Half::Amorce ? m_amorceDataDownloadRoutine : m_fullDataDownloadRoutine;
+    (half == Half::Amorce ? m_amorceRoutineDlcId : m_fullRoutineDlcId) = dlcId;
     parent = host; // set first: the routine runs at once until its first wait
     routine = host->startRoutine(half == Half::Amorce ? AsyncDlcAmorceDownload(dlcId)
                                                       : AsyncDlcFullDownload(dlcId));
 }
 
 void DLCManager::StopAmorceDataDownload() {
-    if (auto* host = m_amorceDataDownloadParentCalled.get()) {
-        host->stopRoutine(m_amorceDataDownloadRoutine);
-    }
-    ResetDlcAmorceDataState(m_currentlyDownloadedDlcId);
+    stopDownload(Half::Amorce);
 }
 
 void DLCManager::StopFullDataDownload() {
-    if (auto* host = m_fullDataDownloadParentCalled.get()) {
-        host->stopRoutine(m_fullDataDownloadRoutine);
+    stopDownload(Half::Full);
+}
+
+void DLCManager::stopDownload(Half half) {
+    auto& parent = half == Half::Amorce ? m_amorceDataDownloadParentCalled : m_fullDataDownloadParentCalled;
+    if (auto* host = parent.get()) {
+        host->stopRoutine(half == Half::Amorce ? m_amorceDataDownloadRoutine : m_fullDataDownloadRoutine);
     }
-    ResetDlcFullDataState(m_currentlyDownloadedDlcId);
+    // The package whose routine this is: another package may have started a download since. With
+    // no routine of this half started in this run, the package that started a download last.
+    const std::string& routineId = half == Half::Amorce ? m_amorceRoutineDlcId : m_fullRoutineDlcId;
+    const std::string& dlcId = routineId.empty() ? m_currentlyDownloadedDlcId : routineId;
+    if (half == Half::Amorce) {
+        ResetDlcAmorceDataState(dlcId);
+    } else {
+        ResetDlcFullDataState(dlcId);
+    }
 }
 
 void DLCManager::failHalf(const std::string& dlcId, Half half) {
@@ -159,9 +199,12 @@ void DLCManager::onFetched(const FetchFile& file, Fetch& fetch,
 engine::Routine DLCManager::fetchFile(FetchFile file, std::shared_ptr<bool> stopped) {
     auto fetch = std::make_shared<Fetch>();
     CancelOnExit<Fetch> guard{fetch};
-    engine::Log::info(text(dlclog::StartDownloading, file.logName));
+    if (file.logsStart) {
+        engine::Log::info(text(dlclog::StartDownloading, file.logName));
+    }
     issueFetch(file, fetch);
     double lastPoll = engine::Time::time();
+    StallWindow window(m_dlcStallTimeOutInSec, m_dlcMinimumBytesPerSec);
     while (!fetch->done) {
         DlcData* d = getDlcData(file.dlcId);
         const bool amorce = file.half == Half::Amorce;
@@ -171,19 +214,22 @@ engine::Routine DLCManager::fetchFile(FetchFile file, std::shared_ptr<bool> stop
         engine::Log::info(text(file.pollText, file.logName));
         progress = getDownloadPercentage(file.fileName) * kThird + file.base;
         const double now = engine::Time::time();
-        // Seconds without progress, counted from the last poll that saw it move.
+        // Seconds without progress, counted from the last poll that saw it move (shown only).
         stall = progress == previous ? stall + static_cast<float>(now - lastPoll) : 0.0f;
         lastPoll = now;
         previous = progress;
-        if (stall >= m_dlcStallTimeOutInSec) {
-            if (auto* dispatcher = services::storage::Dispatcher::current()) {
+        auto* dispatcher = services::storage::Dispatcher::current();
+        const std::uint64_t bytes = dispatcher ? dispatcher->bytesReceived(fetch->request) : 0;
+        if (window.stalled(now, bytes)) {
+            if (dispatcher) {
                 dispatcher->cancel(fetch->request);
             }
             fetch->cancelled = true;
             fetch->done = true;
             engine::Log::error(
                 text(dlclog::Abandoned,
-                     std::to_string(static_cast<int>(m_dlcStallTimeOutInSec)) + " s : " + file.fileName));
+                     std::to_string(static_cast<int>(m_dlcMinimumBytesPerSec)) + " bytes a second over " +
+                         std::to_string(static_cast<int>(m_dlcStallTimeOutInSec)) + " s : " + file.fileName));
             failHalf(file.dlcId, file.half);
             break;
         }
@@ -201,97 +247,96 @@ void DLCManager::endStopped(const std::string& dlcId, std::string_view routineNa
     }
 }
 
-engine::Routine DLCManager::AsyncDlcAmorceDownload(std::string dlcId) {
-    constexpr std::string_view name = "AsyncDlcAmorceDownload";
-    engine::Log::info(dlclog::StartAmorce);
-    DlcData* d = getDlcData(dlcId);
-    d->ResetInfo();
-    auto stopped = std::make_shared<bool>(false);
-    const std::string bundle = d->m_bundleAmorceFileName;
-    const std::string audio = d->m_audioDataAmorceFilename;
+namespace {
+
+enum class HalfStep { Bundle, Manifest, Audio };
+
+struct HalfFileRow {
+    HalfStep step;
+    std::string fileName;
+    std::string logName;
+    std::string_view pollText;
+    float base;
+    bool logsStart;
+};
+
+} // namespace
+
+// The half's files in the order they are fetched, with the names their log lines give. The first
+// half's manifest lines name the manifest, the full half's the bundle; the first half's audio polls
+// as "Sill downloading : ".
+static std::vector<HalfFileRow> halfFiles(const DlcData& d, bool amorce) {
+    const std::string& bundle = amorce ? d.m_bundleAmorceFileName : d.m_bundleFullFileName;
+    const std::string& audio = amorce ? d.m_audioDataAmorceFilename : d.m_audioDataFullFilename;
+    std::vector<HalfFileRow> rows;
     if (!bundle.empty()) {
-        FetchFile bundleFetch{dlcId, Half::Amorce, bundle, bundle, dlclog::StillDownloading, kBundleBase};
-        co_await fetchFile(std::move(bundleFetch), stopped);
-        if (*stopped) {
-            endStopped(dlcId, name);
-            co_return;
-        }
         const std::string manifest = bundle + ".manifest";
-        FetchFile manifestFetch{dlcId,        Half::Amorce, manifest, manifest, dlclog::StillDownloading,
-                                kManifestBase};
-        co_await fetchFile(std::move(manifestFetch), stopped);
-        if (*stopped) {
-            endStopped(dlcId, name);
-            co_return;
-        }
-        if (!openBundle(*getDlcData(dlcId), Half::Amorce)) {
-            failHalf(dlcId, Half::Amorce);
-            endStopped(dlcId, name);
-            co_return;
-        }
+        rows.push_back({HalfStep::Bundle, bundle, bundle, dlclog::StillDownloading, 0.0f, true});
+        rows.push_back({HalfStep::Manifest, manifest, amorce ? manifest : bundle, dlclog::StillDownloading,
+                        33.33f, true});
     }
     if (!audio.empty()) {
-        FetchFile audioFetch{dlcId, Half::Amorce, audio, audio, dlclog::SillDownloading, kAudioBase};
-        co_await fetchFile(std::move(audioFetch), stopped);
-        if (*stopped) {
-            endStopped(dlcId, name);
-            co_return;
-        }
-        LoadSoundAmorce(dlcId);
+        rows.push_back({HalfStep::Audio, audio, audio,
+                        amorce ? dlclog::SillDownloading : dlclog::StillDownloading, 66.66f, false});
     }
-    getDlcData(dlcId)->m_dlcAmorceState = DlcState::E_READY;
-    engine::Log::info(dlclog::EndAmorce);
-    m_amorceDataDownloadParentCalled = nullptr;
+    return rows;
+}
+
+engine::Routine DLCManager::AsyncDlcAmorceDownload(std::string dlcId) {
+    return downloadHalf(std::move(dlcId), Half::Amorce);
 }
 
 engine::Routine DLCManager::AsyncDlcFullDownload(std::string dlcId) {
-    constexpr std::string_view name = "AsyncDlcFullDownload";
-    engine::Log::info(dlclog::StartFull);
-    DlcData* d = getDlcData(dlcId);
-    d->ResetInfo();
+    return downloadHalf(std::move(dlcId), Half::Full);
+}
+
+// One body for both halves: the first half fetches every file; the full half skips files already
+// on the device (so a stopped download resumes with the first missing one) and loads its audio only
+// when it fetched it.
+engine::Routine DLCManager::downloadHalf(std::string dlcId, Half half) {
+    const bool amorce = half == Half::Amorce;
+    const std::string_view name = amorce ? "AsyncDlcAmorceDownload" : "AsyncDlcFullDownload";
+    engine::Log::info(amorce ? dlclog::StartAmorce : dlclog::StartFull);
+    getDlcData(dlcId)->ResetInfo();
     auto stopped = std::make_shared<bool>(false);
-    const std::string bundle = d->m_bundleFullFileName;
-    const std::string audio = d->m_audioDataFullFilename;
     const auto folder = packageFolder(dlcId);
-    auto present = [&folder](const std::string& file) {
+    bool audioFetched = false;
+    // Named, not temporaries: they live across the waits.
+    const std::vector<HalfFileRow> rows = halfFiles(*getDlcData(dlcId), amorce);
+    for (const HalfFileRow& row : rows) {
         std::error_code ec;
-        return std::filesystem::exists(folder / file, ec);
-    };
-    // Files already on the device are skipped, so a stopped download resumes where it ended.
-    if (!bundle.empty() && !present(bundle)) {
-        FetchFile bundleFetch{dlcId, Half::Full, bundle, bundle, dlclog::StillDownloading, kBundleBase};
-        co_await fetchFile(std::move(bundleFetch), stopped);
-        if (*stopped) {
+        const bool skip = !amorce && std::filesystem::exists(folder / row.fileName, ec);
+        if (!skip) {
+            FetchFile file{dlcId, half, row.fileName, row.logName, row.pollText, row.base, row.logsStart};
+            co_await fetchFile(std::move(file), stopped);
+            if (*stopped) {
+                endStopped(dlcId, name);
+                co_return;
+            }
+            audioFetched = row.step == HalfStep::Audio;
+        }
+        if (row.step == HalfStep::Manifest && !openBundle(*getDlcData(dlcId), half)) {
+            failHalf(dlcId, half);
             endStopped(dlcId, name);
             co_return;
         }
     }
-    if (!bundle.empty() && !present(bundle + ".manifest")) {
-        FetchFile manifestFetch{
-            dlcId, Half::Full, bundle + ".manifest", bundle, dlclog::StillDownloading, kManifestBase};
-        co_await fetchFile(std::move(manifestFetch), stopped);
-        if (*stopped) {
+    if (audioFetched) {
+        if (amorce) {
+            LoadSoundAmorce(dlcId);
+        } else {
+            LoadSoundFull(dlcId, false);
+        }
+        // A package or bank that does not load failed the half (its file is gone by now).
+        if ((amorce ? getDlcData(dlcId)->m_dlcAmorceState : getDlcData(dlcId)->m_dlcFullState) ==
+            DlcState::E_NONE) {
             endStopped(dlcId, name);
             co_return;
         }
     }
-    if (!bundle.empty() && !openBundle(*getDlcData(dlcId), Half::Full)) {
-        failHalf(dlcId, Half::Full);
-        endStopped(dlcId, name);
-        co_return;
-    }
-    if (!audio.empty() && !present(audio)) {
-        FetchFile audioFetch{dlcId, Half::Full, audio, audio, dlclog::StillDownloading, kAudioBase};
-        co_await fetchFile(std::move(audioFetch), stopped);
-        if (*stopped) {
-            endStopped(dlcId, name);
-            co_return;
-        }
-        LoadSoundFull(dlcId, false);
-    }
-    getDlcData(dlcId)->m_dlcFullState = DlcState::E_READY;
-    engine::Log::info(dlclog::EndFull);
-    m_fullDataDownloadParentCalled = nullptr;
+    (amorce ? getDlcData(dlcId)->m_dlcAmorceState : getDlcData(dlcId)->m_dlcFullState) = DlcState::E_READY;
+    engine::Log::info(amorce ? dlclog::EndAmorce : dlclog::EndFull);
+    (amorce ? m_amorceDataDownloadParentCalled : m_fullDataDownloadParentCalled) = nullptr;
 }
 
 } // namespace content

@@ -24,7 +24,9 @@ inline constexpr std::string_view OtherError =
 inline constexpr std::string_view StoppedBeforeEnd = " stopped before the end"; // after the routine's name
 inline constexpr std::string_view AmorceNotAvailable = "Amorce Dlc Data not available!";
 inline constexpr std::string_view FullNotAvailable = "Full Dlc Data not available!";
-inline constexpr std::string_view Abandoned = "Download abandoned, no progress for ";
+inline constexpr std::string_view Abandoned = "Download abandoned, fewer than "; // then rate, window, file
+inline constexpr std::string_view AudioDoesNotLoad =
+    " does not load; the file is removed so the next download fetches it again";
 
 } // namespace dlclog
 

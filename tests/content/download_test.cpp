@@ -1,9 +1,11 @@
 // Both download routines through the storage client from a file:// bucket on the virtual clock:
 // log lines, progress bases, stop, reset while running, failures and the stall time-out.
 
+#include "audio/content_writer.hpp"
 #include "content/dlc_waiters.hpp"
 #include "content_fixture.hpp"
 #include "engine/assets/asset_bundle.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/platform.hpp"
 #include "services/storage/dispatcher.hpp"
@@ -40,6 +42,8 @@ TEST_F(DownloadTest, FirstHalfFetchesItsThreeFilesWithItsLogLinesAndProgressBase
     EXPECT_FLOAT_EQ(data(kAmazon).m_amorceDowloadProgress, 33.33f);
 
     ASSERT_TRUE(runUntil([] { return Log::contains("Sill downloading : ULO_TRAVEL_5_AMORCE_EN.pck"); }));
+    EXPECT_FALSE(Log::containsSubstring("Start downloading : ULO_TRAVEL_5_AMORCE_EN.pck"))
+        << "audio packages have no start line";
     EXPECT_FLOAT_EQ(data(kAmazon).m_amorceDowloadProgress, 66.66f);
 
     ASSERT_TRUE(runUntil([&] { return data(kAmazon).m_dlcAmorceState == DlcState::E_READY; }));
@@ -76,7 +80,9 @@ TEST_F(DownloadTest, FullHalfSkipsFilesOnTheDeviceAndLoadsItsAudio) {
     dlc().DownloadFullDlcData(kAmazon);
     EXPECT_TRUE(Log::contains("Start AsyncDlcFullDownload"));
     EXPECT_FALSE(Log::contains("Start downloading : ulo_travel_5_full_en"));
-    EXPECT_TRUE(Log::contains("Start downloading : ULO_TRAVEL_5_FULL_EN.pck"));
+    EXPECT_FALSE(Log::containsSubstring("Start downloading : ULO_TRAVEL_5_FULL_EN.pck"))
+        << "audio packages have no start line";
+    EXPECT_TRUE(Log::contains("Still downloading : ULO_TRAVEL_5_FULL_EN.pck"));
     EXPECT_FLOAT_EQ(data(kAmazon).m_fullDowloadProgress, 66.66f);
     ASSERT_TRUE(runUntil([&] { return dlc().IsDlcFullReady(kAmazon); }));
     EXPECT_TRUE(Log::contains("End AsyncDlcFullDownload"));
@@ -167,7 +173,7 @@ TEST_F(DownloadTest, StopEndsTheRoutineAndCancelsItsRequest) {
 TEST_F(DownloadTest, StopOfTheFullHalfKeepsWrittenFilesAndTheNextDownloadResumes) {
     putInBucket(kAmazon, Half::Full);
     dlc().DownloadFullDlcData(kAmazon);
-    ASSERT_TRUE(runUntil([] { return Log::contains("Start downloading : ULO_TRAVEL_5_FULL_EN.pck"); }));
+    ASSERT_TRUE(runUntil([] { return Log::contains("Still downloading : ULO_TRAVEL_5_FULL_EN.pck"); }));
     dlc().StopFullDataDownload();
     EXPECT_EQ(data(kAmazon).m_dlcFullState, DlcState::E_NONE);
     EXPECT_TRUE(std::filesystem::exists(localFolder(kAmazon) / "ulo_travel_5_full_en"));
@@ -178,7 +184,7 @@ TEST_F(DownloadTest, StopOfTheFullHalfKeepsWrittenFilesAndTheNextDownloadResumes
     dlc().DownloadFullDlcData(kAmazon);
     ASSERT_TRUE(runUntil([&] { return dlc().IsDlcFullReady(kAmazon); }));
     EXPECT_EQ(Log::count("Start downloading : ulo_travel_5_full_en"), 0u);
-    EXPECT_TRUE(Log::contains("Start downloading : ULO_TRAVEL_5_FULL_EN.pck"));
+    EXPECT_TRUE(Log::contains("Still downloading : ULO_TRAVEL_5_FULL_EN.pck"));
 }
 
 TEST_F(DownloadTest, ResetWhileRunningEndsAfterTheCurrentFile) {
@@ -221,7 +227,8 @@ TEST_F(DownloadTest, DownloadWithoutProgressIsAbandonedAfterTheStallTimeOut) {
     EXPECT_EQ(data(kTimerSahara1).m_dlcAmorceState, DlcState::E_LOADING);
     EXPECT_GE(data(kTimerSahara1).m_amorceDowloadStallTimer, 2.0f);
     harness_->advance(4);
-    EXPECT_TRUE(Log::contains("Download abandoned, no progress for 5 s : ULO_TRAVEL_2_TIMER_01_AMORCE.pck"));
+    EXPECT_TRUE(Log::contains(
+        "Download abandoned, fewer than 1024 bytes a second over 5 s : ULO_TRAVEL_2_TIMER_01_AMORCE.pck"));
     EXPECT_EQ(data(kTimerSahara1).m_dlcAmorceState, DlcState::E_NONE);
     EXPECT_EQ(services::storage::Dispatcher::current()->activeCount(), 0u);
     EXPECT_TRUE(WaitForDLCAmorceDataReady(kTimerSahara1).hasFailed());
@@ -236,6 +243,70 @@ TEST_F(DownloadTest, NoNetworkStartsNothingButTheLocalCheckStillWorks) {
     EXPECT_FALSE(Log::contains("Start AsyncDlcAmorceDownload"));
     EXPECT_TRUE(dlc().CheckLocalAmorceDlcData(kAmazon));
     EXPECT_TRUE(dlc().IsDlcAmorceReady(kAmazon));
+}
+
+TEST_F(DownloadTest, StopResetsThePackageWhoseRoutineItStopped) {
+    putInBucket(kAmazon, Half::Full);
+    putInBucket(kHimalayas, Half::Amorce);
+    dlc().DownloadFullDlcData(kAmazon);
+    dlc().DownloadAmorceDlcData(kHimalayas); // now the package that started a download last
+    ASSERT_EQ(dlc().m_currentlyDownloadedDlcId, kHimalayas);
+    dlc().StopFullDataDownload();
+    EXPECT_EQ(data(kAmazon).m_dlcFullState, DlcState::E_NONE) << "the stopped package is not left loading";
+    EXPECT_EQ(data(kHimalayas).m_dlcFullState, DlcState::E_NONE);
+    EXPECT_EQ(data(kHimalayas).m_dlcAmorceState, DlcState::E_LOADING) << "the other download goes on";
+
+    dlc().DownloadFullDlcData(kAmazon);
+    EXPECT_EQ(Log::count("Start AsyncDlcFullDownload"), 2u) << "and the stopped one can start again";
+    ASSERT_TRUE(
+        runUntil([&] { return dlc().IsDlcFullReady(kAmazon) && dlc().IsDlcAmorceReady(kHimalayas); }));
+}
+
+TEST_F(DownloadTest, AudioPackageThatDoesNotLoadFailsTheHalfAndIsFetchedAgain) {
+    const std::string package = "ULO_TRAVEL_2_TIMER_01_AMORCE.pck";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    audio::PackageWriter withoutBank;
+    withoutBank.add("media/other.ogg", "not the bank");
+    std::string noBank;
+    {
+        const auto scratch = bucket_ / "scratch.pck";
+        std::string error;
+        ASSERT_TRUE(withoutBank.write(scratch, error)) << error;
+        noBank = *engine::readWholeFile(scratch);
+    }
+    const std::vector<Case> cases = {{"not an archive", "PK\x03\x04 not really a package"},
+                                     {"no bank inside", noBank}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DLCManager::ResetForTests();
+        dlc().init();
+        useEndpoint("file://" + bucket_.string());
+        std::filesystem::remove_all(localFolder(kTimerSahara1));
+        audio_->unloadBank("SoundBank_Ulo_Voyage_02_Timer_01_Amorce");
+        Log::clear();
+        putInBucket(kTimerSahara1, Half::Amorce);
+        ASSERT_TRUE(engine::writeFileAtomically(bucketFolder(kTimerSahara1) / package, c.bytes));
+
+        dlc().DownloadAmorceDlcData(kTimerSahara1);
+        ASSERT_TRUE(runUntil([&] { return !dlc().IsSomethingDownloading(); }));
+        EXPECT_TRUE(dlc().HasAmorceFailed(kTimerSahara1)) << "not reported as ready";
+        EXPECT_FALSE(Log::contains("End AsyncDlcAmorceDownload"));
+        EXPECT_TRUE(Log::contains("AsyncDlcAmorceDownload stopped before the end"));
+        EXPECT_TRUE(Log::containsSubstring(package +
+                                           " or its bank SoundBank_Ulo_Voyage_02_Timer_01_Amorce does "
+                                           "not load; the file is removed"));
+        EXPECT_FALSE(std::filesystem::exists(localFolder(kTimerSahara1) / package)) << "the bad file is gone";
+        EXPECT_FALSE(dlc().CheckLocalAmorceDlcData(kTimerSahara1));
+
+        // Mended on the server: the next download fetches it again and the half is ready.
+        putInBucket(kTimerSahara1, Half::Amorce);
+        dlc().DownloadAmorceDlcData(kTimerSahara1);
+        ASSERT_TRUE(runUntil([&] { return dlc().IsDlcAmorceReady(kTimerSahara1); }));
+        EXPECT_TRUE(audio_->isBankLoaded("SoundBank_Ulo_Voyage_02_Timer_01_Amorce"));
+    }
 }
 
 } // namespace

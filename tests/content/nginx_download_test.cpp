@@ -1,11 +1,12 @@
 // Downloads from a real nginx on a loopback port serving a bucket folder: progress seen over several
 // polls, a missing object, a refused connection, the network-off override and a server that stops
-// in the middle of a transfer.
+// in the middle of a transfer; a trickle, and a server that announces no size.
 
 #include "../servers/nginx_server.hpp"
 #include "content_fixture.hpp"
 #include "engine/log.hpp"
 #include "engine/platform.hpp"
+#include "services/storage/dispatcher.hpp"
 
 #include <set>
 
@@ -101,6 +102,33 @@ TEST_F(NginxDownloadTest, ServerStoppingMidTransferFailsTheHalfAndLeavesNoPartia
     EXPECT_TRUE(Log::contains("Failed downloading : ULO_TRAVEL_2_TIMER_01_FULL.pck"));
     EXPECT_FALSE(std::filesystem::exists(localFolder(kTimerSahara1) / "ULO_TRAVEL_2_TIMER_01_FULL.pck"));
     EXPECT_FALSE(dlc().CheckLocalFullDlcData(kTimerSahara1));
+}
+
+TEST_F(NginxDownloadTest, TrickleIsAbandonedWithItsLogLine) {
+    putInBucket(kTimerSahara1, Half::Amorce, 64 * 1024);
+    serve(1); // one byte a second
+    dlc().m_dlcStallTimeOutInSec = 3;
+    dlc().DownloadAmorceDlcData(kTimerSahara1);
+    ASSERT_TRUE(runRealtimeUntil([&] { return dlc().HasAmorceFailed(kTimerSahara1); }, 15));
+    EXPECT_TRUE(Log::contains(
+        "Download abandoned, fewer than 1024 bytes a second over 3 s : ULO_TRAVEL_2_TIMER_01_AMORCE.pck"));
+    EXPECT_EQ(services::storage::Dispatcher::current()->activeCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(localFolder(kTimerSahara1) / "ULO_TRAVEL_2_TIMER_01_AMORCE.pck"));
+}
+
+TEST_F(NginxDownloadTest, MovingDownloadWithoutASizeIsNotAbandoned) {
+    putInBucket(kTimerSahara1, Half::Full, 192 * 1024);
+    serve(32 * 1024); // about 6 s, twice the stall window
+    useEndpoint(server_->unsizedUrl());
+    dlc().m_dlcStallTimeOutInSec = 3;
+    dlc().DownloadFullDlcData(kTimerSahara1);
+    ASSERT_TRUE(runRealtimeUntil(
+        [&] { return dlc().IsDlcFullReady(kTimerSahara1) || dlc().HasFullFailed(kTimerSahara1); }, 20));
+    EXPECT_TRUE(dlc().IsDlcFullReady(kTimerSahara1));
+    EXPECT_FALSE(Log::containsSubstring("Download abandoned"));
+    EXPECT_FLOAT_EQ(data(kTimerSahara1).m_fullDowloadProgress, 66.66f) << "no size, so no percentage";
+    EXPECT_GE(data(kTimerSahara1).m_fullDowloadStallTimer, 3.0f) << "the percentage stood still all along";
+    EXPECT_TRUE(audio_->isBankLoaded("SoundBank_Ulo_Voyage_02_Timer_01_Full"));
 }
 
 } // namespace

@@ -22,6 +22,8 @@ public:
 
     int port() const { return port_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // The same folder served without a Content-Length (chunked).
+    std::string unsizedUrl() const { return url() + "/unsized"; }
     // Kills the server at once: transfers in flight are cut.
     void kill();
 

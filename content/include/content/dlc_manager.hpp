@@ -8,8 +8,12 @@
 // Downloads: DownloadAmorceDlcData / DownloadFullDlcData start a routine on the persistent
 // "CoroutineLoader" host that fetches the half's files one after another from
 // getBaseAppId() + "/" + id + "/" + file name and writes them to persistent data folder/id/.
-// A file is written under a temporary name and renamed into place only once complete. A half
-// whose download shows no progress for m_dlcStallTimeOutInSec is abandoned (E_NONE).
+// A file is written under a temporary name and renamed into place only once complete. A fetch
+// that brings fewer than m_dlcMinimumBytesPerSec bytes a second over the last
+// m_dlcStallTimeOutInSec seconds is abandoned and its half fails (E_NONE), whether or not the
+// server announced a size. A half whose audio package or bank does not load has failed too: the
+// package file is removed so the next download fetches it again. A stop resets the half of the
+// package whose routine it stopped.
 //
 // Audio: LoadSoundAmorce / LoadSoundFull add the package folder to the audio base paths and load
 // the half's file package and bank; UnloadAllDLCSoundBank unloads every package bank.
@@ -94,6 +98,7 @@ public:
     bool m_isInit = false;
     bool m_useStagingData = false;
     float m_dlcStallTimeOutInSec = 120;
+    float m_dlcMinimumBytesPerSec = 1024; // a fetch slower than this over the time-out is abandoned
     std::string IdentityPoolId;
     std::string IdentityRegion = "us-east-1";
     std::string StorageRegion = "us-east-1";
@@ -113,10 +118,13 @@ private:
     void addEntry(DlcData data);
     bool checkLocal(const std::string& dlcId, Half half);
     void startDownload(const std::string& dlcId, Half half);
+    void stopDownload(Half half);
     bool openBundle(DlcData& data, Half half);
-    void loadHalfSound(const DlcData& data, Half half);
+    // False (the package file removed, the half E_NONE) when the package or its bank does not load.
+    bool loadHalfSound(const DlcData& data, Half half);
     engine::Routine AsyncDlcAmorceDownload(std::string dlcId);
     engine::Routine AsyncDlcFullDownload(std::string dlcId);
+    engine::Routine downloadHalf(std::string dlcId, Half half);
     engine::Routine fetchFile(FetchFile file, std::shared_ptr<bool> stopped);
     void issueFetch(const FetchFile& file, const std::shared_ptr<Fetch>& fetch);
     void onFetched(const FetchFile& file, Fetch& fetch, const services::storage::GetObjectResult& result);
@@ -126,6 +134,8 @@ private:
 
     std::map<std::string, std::unique_ptr<DlcData>, std::less<>> m_dlcDict;
     std::vector<DlcData*> m_dlcOrder; // the order entries were added
+    std::string m_amorceRoutineDlcId; // the package of the last started first-half routine
+    std::string m_fullRoutineDlcId;   // and of the full-half one
     services::storage::StorageSettings m_storageSettings;
     std::unique_ptr<services::storage::AnonymousIdentityCredentials> m_credentials;
     std::unique_ptr<services::storage::StorageClient> m_client;

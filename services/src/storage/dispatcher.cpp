@@ -252,6 +252,13 @@ float Dispatcher::progressOf(std::string_view fragment) const {
     return 0.0f;
 }
 
+std::uint64_t Dispatcher::bytesReceived(RequestId id) const {
+    const auto it = transfers_.find(id);
+    return it == transfers_.end() || it->second->received < 0
+               ? 0
+               : static_cast<std::uint64_t>(it->second->received);
+}
+
 void Dispatcher::logRequestsInFlight() const {
     for (const auto& [key, progress] : registry_) {
         engine::Log::info(key + " : " + std::to_string(progress));

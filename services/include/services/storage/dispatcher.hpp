@@ -64,6 +64,9 @@ public:
     const std::map<std::string, float>& requestsInFlight() const { return registry_; }
     // Progress of the first request whose key contains the fragment; 0 if none.
     float progressOf(std::string_view fragment) const;
+    // Body bytes received so far by a request in flight (also when no size was announced); 0 once
+    // it is gone or for an unknown id.
+    std::uint64_t bytesReceived(RequestId id) const;
     void logRequestsInFlight() const;
     std::size_t activeCount() const;
 
