@@ -22,6 +22,7 @@ constexpr double kStartBellAt = 1.0;
 constexpr double kOpeningAt = 4.0; // the first words come after the start bell has bloomed
 constexpr double kSoundscapeDebut = 5.0;
 constexpr double kEndBellBefore = 10.0; // the end bell rings this long before the end
+constexpr double kEndBellFade = 7.0;    // its long tail fades out by the end rather than being cut
 constexpr double kClosingGap = 6.0;     // silence between the closing words and the end bell
 constexpr double kGuidanceMargin = 25.0;
 constexpr double kBedFadeIn = 8.0;
@@ -176,6 +177,7 @@ void guidedStep(Bank& bank, const Travel& travel, int index) {
     const std::string music = bank.loop(step.music.empty() ? travel.music : step.music, "music");
     const std::string ambience =
         bank.loop(step.ambience.empty() ? travel.ambience : step.ambience, "ambience");
+    const std::string cue = step.cue.empty() ? std::string() : bank.loop(step.cue, "ambience");
     double bellSeconds = 0;
     const std::string bell = bank.once(travel.bell, "music", bellSeconds);
 
@@ -211,6 +213,9 @@ void guidedStep(Bank& bank, const Travel& travel, int index) {
         std::vector<Clip> clips = {Clip(0.0, music, d, kBedFadeIn, kBedFadeOut),
                                    Clip(0.0, ambience, d, kBedFadeIn, kBedFadeOut), Clip(kStartBellAt, bell),
                                    Clip(kOpeningAt, top + "_Opening")};
+        if (!cue.empty()) {
+            clips.emplace_back(0.0, cue, d, kBedFadeIn, kBedFadeOut);
+        }
         const double guidanceFrom = kOpeningAt + std::max(firstSeconds, replaySeconds) + kGuidanceMargin;
         std::vector<double> starts =
             spreadGuidance(guidanceFrom, closingAt - kGuidanceMargin, guidanceSeconds);
@@ -218,7 +223,7 @@ void guidedStep(Bank& bank, const Travel& travel, int index) {
             clips.emplace_back(starts[g], guidance[g]);
         }
         clips.emplace_back(closingAt, closing);
-        clips.emplace_back(endBell, bell);
+        clips.emplace_back(endBell, bell, kEndBellBefore, 0.0, kEndBellFade);
         const std::string name = top + "_" + kLengthStates[l];
         bank.writer().timeline(name, d, clips, {Marker{d, "Meditation_End"}});
         byLength[kLengthStates[l]] = name;
@@ -242,7 +247,7 @@ void unguided(Bank& bank, const std::string& top, const std::string& musicRecipe
         bank.writer().timeline(name, d,
                                {Clip(0.0, music, d, kBedFadeIn, kBedFadeOut),
                                 Clip(0.0, ambience, d, kBedFadeIn, kBedFadeOut), Clip(kStartBellAt, bell),
-                                Clip(d - kEndBellBefore, bell)},
+                                Clip(d - kEndBellBefore, bell, kEndBellBefore, 0.0, kEndBellFade)},
                                {Marker{kSoundscapeDebut, "Meditation_Debut"}, Marker{d, "Meditation_End"}});
         byLength[kLengthStates[l]] = name;
     }

@@ -2,6 +2,7 @@
 // bucket (<out>/bucket/<remote prefix>/<package id>/<file name>).
 #include "art.hpp"
 #include "audio_content.hpp"
+#include "bed_report.hpp"
 #include "bundles.hpp"
 #include "job_pool.hpp"
 #include "process.hpp"
@@ -127,9 +128,10 @@ int main(int argc, char** argv) {
     // Art, then the bundles that carry it.
     std::vector<content_builder::PictureJob> pictureJobs;
     std::vector<content_builder::RenderedPicture> pictures;
-    if (!content_builder::readArt(assets / "art", pictureJobs, error) ||
-        !content_builder::renderArt(pictureJobs, work, jobs, pictures, error) ||
-        !copyPictures(pictures, out, error) ||
+    content_builder::ContrastFigures contrast;
+    if (!content_builder::readArt(assets / "art", pictureJobs, contrast, error) ||
+        !content_builder::renderArt(pictureJobs, work, jobs, pictures, contrast, error) ||
+        !contrast.finish(out / "content_build", error) || !copyPictures(pictures, out, error) ||
         !content_builder::writeBundles(sources, pictures, assets / "scenes", out, error)) {
         return fail(error);
     }
@@ -139,5 +141,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("ulo_content_builder: %zu media, %zu pictures, %zu audio packages in %.1f s (%u jobs)\n",
                 mediaJobs.size(), pictures.size(), audio.size(), seconds, jobs);
+    if (!content_builder::writeBedReport(media, out / "content_build", error)) {
+        return fail(error);
+    }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "media.hpp"
 
+#include "loudness.hpp"
 #include "process.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cmath>
@@ -21,7 +23,13 @@ namespace {
 std::atomic<unsigned> gSerial{0};
 
 // Bumped whenever the processing below changes, so old cache entries are not reused.
-constexpr const char* kPipelineVersion = "media-4";
+constexpr const char* kPipelineVersion = "media-5";
+
+// Loops whose seam clicks once encoded are encoded again, a step better each time, up to this.
+constexpr double kBestQuality = 10.0;
+
+// Layer renders up to this many seconds are cached.
+constexpr double kLongestCachedLayer = 45.0;
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -60,6 +68,12 @@ std::vector<std::string> rawArgs(int channels) {
     return {"-t", "raw", "-e", "floating-point", "-b", "32", "-r", "48000", "-c", std::to_string(channels)};
 }
 
+        const Scatter& sc = l.scatter;
+        d << " every=" << sc.minGap << ',' << sc.maxGap << " var=" << sc.variants << " spread=" << sc.spreadDb
+          << " pan=" << sc.panWidth << " seed=" << l.seed << " swell=";
+        for (double a : l.swell) {
+            d << a << ',';
+        }
 // Written under a temporary name and renamed, so a reader or a parallel job never sees half a file.
 bool publish(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec;
@@ -74,7 +88,7 @@ bool publish(const fs::path& from, const fs::path& to, std::string& error) {
 std::string describeRecipe(const Recipe& r) {
     std::ostringstream d;
     d << "len=" << r.length << " xf=" << r.crossfade << " loop=" << r.loop << " ch=" << r.channels
-      << " peak=" << r.byPeak << " level=" << r.levelDb;
+      << " peak=" << r.byPeak << " level=" << r.levelDb << " aw=" << r.aWeighted << " hp=" << r.highpassHz;
     for (const Layer& l : r.layers) {
         d << " | gain=" << l.gainDb << " at=";
         for (double a : l.at) {
@@ -113,6 +127,11 @@ std::string MediaRenderer::key(const MediaJob& job) const {
     std::ostringstream d;
     d << kPipelineVersion << '\n' << versions_ << "\nq=" << quality_ << '\n';
     if (job.voice) {
+            out.loop = !job.voice && job.recipe.loop;
+            if (out.loop) {
+                in >> out.aWeightedDb >> out.rmsDb >> out.lowShare >> out.quality >> out.seam.frames >>
+                    out.seam.jump >> out.seam.largestStep;
+            }
         d << "voice " << voice_.voice << ' ' << voice_.speed << ' ' << voice_.pitch << ' ' << voice_.wordGap
           << ' ' << voice_.pauseMs << ' ' << voice_.levelDb;
         for (const std::string& e : voice_.effects) {
@@ -151,15 +170,53 @@ bool MediaRenderer::render(const MediaJob& job, Medium& out, std::string& error)
     if (!writeRawFloat(fs::path(tmp.string() + ".f32"), samples, error)) {
         return false;
     }
-    std::vector<std::string> encode = {"sox", "-R"};
-    for (const std::string& a : rawArgs(samples.channels)) {
-        encode.push_back(a);
+    out.loop = !job.voice && job.recipe.loop;
+    if (out.loop) {
+        out.aWeightedDb = aWeightedDb(samples, true);
+        out.rmsDb = activeRmsDb(samples);
+        out.lowShare = energyShareBelow(samples, 100.0);
     }
-    encode.push_back(tmp.string() + ".f32");
-    encode.insert(encode.end(), {"-C", formatSeconds(quality_), tmp.string() + ".ogg"});
-    if (!runProgram(encode, tmp.string() + ".log", error)) {
-        error = job.entry + ": " + error;
-        return false;
+    for (out.quality = quality_;; out.quality += 1.0) {
+        if (!encode(samples, tmp, out.quality, error)) {
+            error = job.entry + ": " + error;
+            return false;
+        }
+        if (!out.loop) {
+        if (out.loop) {
+            f << out.aWeightedDb << ' ' << out.rmsDb << ' ' << out.lowShare << ' ' << out.quality << ' '
+              << out.seam.frames << ' ' << out.seam.jump << ' ' << out.seam.largestStep << '\n';
+        }
+            break;
+        }
+        if (!checkEncodedLoop(tmp.string() + ".ogg", samples.channels, tmp, out.seam, error)) {
+            error = job.entry + ": " + error;
+            return false;
+        }
+        if (out.seam.frames != samples.frames()) {
+            error = job.entry + ": decodes to " + std::to_string(out.seam.frames) + " frames, not " +
+                    std::to_string(samples.frames());
+            return false;
+        }
+        if (!out.seam.clicks()) {
+bool MediaRenderer::encode(const Samples& samples, const fs::path& tmp, double quality,
+                           std::string& error) const {
+    std::vector<std::string> cmd = {"sox", "-R"};
+    for (const std::string& a : rawArgs(samples.channels)) {
+        cmd.push_back(a);
+    }
+    cmd.push_back(tmp.string() + ".f32");
+    cmd.insert(cmd.end(), {"-C", formatSeconds(quality), tmp.string() + ".ogg"});
+    return runProgram(cmd, tmp.string() + ".log", error);
+}
+
+            break;
+        }
+        if (out.quality + 1.0 > kBestQuality) {
+            error = job.entry + ": the loop clicks at its seam even at quality " +
+                    formatSeconds(out.quality) + " (jump " + std::to_string(out.seam.jump) +
+                    ", largest step " + std::to_string(out.seam.largestStep) + ")";
+            return false;
+        }
     }
     {
         std::ofstream f(tmp.string() + ".frames", std::ios::trunc);
@@ -202,19 +259,16 @@ bool MediaRenderer::renderVoice(const MediaJob& job, const fs::path& tmp, Sample
     if (!runProgram(convert, tmp.string() + ".log", error) || !readRawFloat(raw, 1, out, error)) {
         return false;
     }
-    std::error_code ec;
-    fs::remove(wav, ec);
-    fs::remove(raw, ec);
     double gain = voice_.levelDb - activeRmsDb(out);
     gain = std::min(gain, -3.0 - peakDb(out)); // speech peaks stay 3 dB clear of full scale
     applyGainDb(out, gain);
     return true;
 }
 
-bool MediaRenderer::renderLayer(const Layer& layer, double seconds, int channels, Samples& out,
-                                std::string& error) const {
+bool MediaRenderer::renderLayer(const std::vector<std::string>& sox, double seconds, int channels,
+                                Samples& out, std::string& error) const {
     std::vector<std::string> args;
-    for (const std::string& a : layer.sox) {
+    for (const std::string& a : sox) {
         args.push_back(replaceAll(a, "{len}", formatSeconds(seconds)));
     }
     std::ostringstream d;
@@ -223,9 +277,14 @@ bool MediaRenderer::renderLayer(const Layer& layer, double seconds, int channels
         d << ' ' << a;
     }
     const std::string k = hashHex(d.str());
-    const fs::path cached = work_ / "layers" / (k + ".f32");
-    if (!fs::exists(cached)) {
-        const fs::path tmp = work_ / "tmp" / ("layer-" + k + "-" + std::to_string(gSerial++));
+    // Short renders (events, bells) are kept for the sounds that share them; a bed layer of minutes
+    // is tens of megabytes of raw samples and serves one bed, whose encoded result is kept instead.
+    const bool keep = seconds <= kLongestCachedLayer ||
+                      std::none_of(sox.begin(), sox.end(),
+                                   [](const std::string& a) { return a.find("{len}") != std::string::npos; });
+    const fs::path tmp = work_ / "tmp" / ("layer-" + k + "-" + std::to_string(gSerial++));
+    const fs::path cached = keep ? work_ / "layers" / (k + ".f32") : fs::path(tmp.string() + ".f32");
+    if (!keep || !fs::exists(cached)) {
         std::vector<std::string> cmd = {"sox", "-R", "-n"};
         for (const std::string& a : rawArgs(channels)) {
             cmd.push_back(a);
@@ -233,13 +292,39 @@ bool MediaRenderer::renderLayer(const Layer& layer, double seconds, int channels
         cmd.push_back(tmp.string() + ".f32");
         cmd.insert(cmd.end(), args.begin(), args.end());
         if (!runProgram(cmd, tmp.string() + ".log", error) ||
-            !publish(tmp.string() + ".f32", cached, error)) {
+            (keep && !publish(tmp.string() + ".f32", cached, error))) {
             return false;
         }
         std::error_code ec;
         fs::remove(tmp.string() + ".log", ec);
     }
-    return readRawFloat(cached, channels, out, error);
+            if (layer.swell.size() == 3) {
+                applySwell(rendered, layer.swell[0], layer.swell[1], layer.swell[2], layer.seed);
+            }
+    const bool ok = readRawFloat(cached, channels, out, error);
+    if (!keep) {
+        std::error_code ec;
+        fs::remove(cached, ec);
+    }
+    return ok;
+}
+
+bool MediaRenderer::scatterLayer(const Layer& layer, const Recipe& recipe, Samples& out,
+                                 std::string& error) const {
+    std::vector<Samples> variants(std::max<std::size_t>(1, layer.scatter.variants));
+    std::vector<bool> ready(variants.size(), false);
+    for (const PlacedEvent& e : scatterEvents(layer.scatter, recipe.length, layer.seed)) {
+        if (!ready[e.variant]) {
+            if (!renderLayer(variantArgs(layer.sox, e.variant, layer.seed), recipe.length, recipe.channels,
+                             variants[e.variant], error)) {
+                return false;
+            }
+            ready[e.variant] = true;
+        }
+        mixEvent(out, variants[e.variant], static_cast<std::size_t>(std::llround(e.at * kRate)),
+                 layer.gainDb + e.gainDb, e.pan, recipe.loop);
+    }
+    return true;
 }
 
 bool MediaRenderer::renderSound(const Recipe& recipe, const fs::path&, Samples& out,
@@ -249,9 +334,13 @@ bool MediaRenderer::renderSound(const Recipe& recipe, const fs::path&, Samples& 
     out.data.assign(frames * static_cast<std::size_t>(recipe.channels), 0.0f);
     for (const Layer& layer : recipe.layers) {
         Samples rendered;
-        if (layer.at.empty()) {
+        if (layer.scatter.maxGap > 0.0) {
+            if (!scatterLayer(layer, recipe, out, error)) {
+                return false;
+            }
+        } else if (layer.at.empty()) {
             double seconds = recipe.length + (recipe.loop ? recipe.crossfade : 0.0);
-            if (!renderLayer(layer, seconds, recipe.channels, rendered, error)) {
+            if (!renderLayer(layer.sox, seconds, recipe.channels, rendered, error)) {
                 return false;
             }
             if (recipe.loop) {
@@ -259,7 +348,7 @@ bool MediaRenderer::renderSound(const Recipe& recipe, const fs::path&, Samples& 
             }
             mixAt(out, rendered, 0, layer.gainDb, recipe.loop);
         } else {
-            if (!renderLayer(layer, recipe.length, recipe.channels, rendered, error)) {
+            if (!renderLayer(layer.sox, recipe.length, recipe.channels, rendered, error)) {
                 return false;
             }
             for (double at : layer.at) {
@@ -272,7 +361,12 @@ bool MediaRenderer::renderSound(const Recipe& recipe, const fs::path&, Samples& 
         error = "the recipe makes no sound";
         return false;
     }
-    double gain = recipe.levelDb - (recipe.byPeak ? peakDb(out) : activeRmsDb(out));
+    if (recipe.highpassHz > 0.0) {
+        highpass(out, recipe.highpassHz, recipe.loop);
+    }
+    double gain = recipe.levelDb - (recipe.byPeak      ? peakDb(out)
+                                    : recipe.aWeighted ? aWeightedDb(out, recipe.loop)
+                                                       : activeRmsDb(out));
     gain = std::min(gain, -1.0 - peakDb(out));
     applyGainDb(out, gain);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bed_events.hpp"
+#include "loop_check.hpp"
 #include "samples.hpp"
 
 #include <filesystem>
@@ -16,6 +18,11 @@ struct Layer {
     std::vector<double> at;
     double gainDb = 0.0;
 };
+    // Events at uneven gaps instead of `at`, each a variant drawn from "{rand:..}"/"{pick:..}" places,
+    // with its own level and pan; `swell` (min period, max period, depth dB) moves a bed layer's level.
+    Scatter scatter;
+    std::vector<double> swell;
+    std::uint64_t seed = 1;
 
 struct Recipe {
     double length = 0.0;    // seconds; 0 for a one-shot: as long as its layers
@@ -25,6 +32,8 @@ struct Recipe {
     bool byPeak = false; // level is a peak (bells, effects) rather than the level of what sounds
     double levelDb = -22.0;
     std::vector<Layer> layers;
+    bool aWeighted = false;  // level is an A-weighted level (beds): what the ear hears, not the rumble
+    double highpassHz = 0.0; // rumble below this is taken out (beds)
 };
 
 struct VoiceSettings {
@@ -38,6 +47,13 @@ struct VoiceSettings {
 };
 
 struct MediaJob {
+    // Loops: the figures of the bed report (level, rumble, the encoded seam and the quality it took).
+    bool loop = false;
+    double aWeightedDb = 0.0;
+    double rmsDb = 0.0;
+    double lowShare = 0.0;
+    double quality = 0.0;
+    LoopFigures seam;
     std::string entry; // file name inside a package: "media/<name>.ogg"
     bool voice = false;
     std::vector<std::string> sentences; // voice
@@ -58,6 +74,9 @@ public:
                   std::string toolVersions);
 
     std::string key(const MediaJob& job) const;
+    bool scatterLayer(const Layer& layer, const Recipe& recipe, Samples& out, std::string& error) const;
+    bool encode(const Samples& samples, const std::filesystem::path& tmp, double quality,
+                std::string& error) const;
     bool render(const MediaJob& job, Medium& out, std::string& error) const;
 
 private:
@@ -65,7 +84,7 @@ private:
                      std::string& error) const;
     bool renderSound(const Recipe& recipe, const std::filesystem::path& tmp, Samples& out,
                      std::string& error) const;
-    bool renderLayer(const Layer& layer, double seconds, int channels, Samples& out,
+    bool renderLayer(const std::vector<std::string>& sox, double seconds, int channels, Samples& out,
                      std::string& error) const;
 
     std::filesystem::path work_;

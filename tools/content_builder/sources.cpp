@@ -73,15 +73,50 @@ Sentences sentences(const json& j, const std::string& where) {
     return out;
 }
 
+// Scattered events and swells of beds; the seed follows the layer's arguments unless one is given.
+void bedLayer(const json& l, Layer& layer, const std::string& where, std::size_t index) {
+    std::string args = std::to_string(index);
+    for (const std::string& a : layer.sox) {
+        args += ' ' + a;
+    }
+    if (l.contains("seed")) { // a number, or a text (a template fills it from its params)
+        const json& seed = l.at("seed");
+        args = seed.is_string() ? seed.get<std::string>() : seed.dump();
+    }
+    layer.seed = std::stoull(hashHex(args), nullptr, 16);
+    if (l.contains("every")) {
+        const json& e = l.at("every");
+        if (!e.is_array() || e.size() != 2 || e[0].get<double>() <= 0.0 ||
+            e[1].get<double>() < e[0].get<double>()) {
+            throw SourceError{where + ".layers: \"every\" is [shortest gap, longest gap] in seconds"};
+        }
+        layer.scatter.minGap = e[0].get<double>();
+        layer.scatter.maxGap = e[1].get<double>();
+        layer.scatter.variants = static_cast<std::size_t>(std::max(1.0, number(l, "variants", 1)));
+        layer.scatter.spreadDb = number(l, "spread", 0.0);
+        layer.scatter.panWidth = number(l, "pan", 0.0);
+    }
+    if (l.contains("swell")) {
+        layer.swell = l.at("swell").get<std::vector<double>>();
+        if (layer.swell.size() != 3 || layer.swell[0] <= 0.0 || layer.swell[1] < layer.swell[0]) {
+            throw SourceError{where + ".layers: \"swell\" is [shortest period, longest period, depth in dB]"};
+        }
+    }
+}
+
 Recipe recipe(const json& j, const std::string& where) {
     Recipe r;
     r.length = number(j, "length", 0.0);
     r.crossfade = number(j, "crossfade", 3.0);
     r.loop = j.value("loop", false);
     r.channels = static_cast<int>(number(j, "channels", 2));
+    r.highpassHz = number(j, "highpass", 0.0);
     if (j.contains("peak")) {
         r.byPeak = true;
         r.levelDb = number(j, "peak", -3.0);
+    } else if (j.contains("loudness")) {
+        r.aWeighted = true;
+        r.levelDb = number(j, "loudness", -36.0);
     } else {
         r.levelDb = number(j, "level", -22.0);
     }
@@ -99,6 +134,7 @@ Recipe recipe(const json& j, const std::string& where) {
             }
         }
         layer.gainDb = number(l, "gain", 0.0);
+        bedLayer(l, layer, where, r.layers.size());
         r.layers.push_back(std::move(layer));
     }
     return r;
@@ -171,6 +207,7 @@ Step step(const json& j, const std::string& where) {
     s.closing = sentences(need(j, "closing", where), where + ".closing");
     s.music = j.value("music", std::string());
     s.ambience = j.value("ambience", std::string());
+    s.cue = j.value("cue", std::string());
     return s;
 }
 
@@ -250,6 +287,7 @@ bool readSources(const fs::path& dir, Sources& out, std::string& error) {
             }
             if (travel.steps.size() < 7 || travel.steps.size() > 8) {
                 throw SourceError{file + ": a travel has 7 steps, or 8 with a bonus step"};
+                checkRecipe(out, travel.steps.back().cue, file);
             }
             for (const json& s : need(body, "soundscapes", file)) {
                 Soundscape sc{text(s, "title", file), text(s, "music", file), text(s, "ambience", file)};

@@ -43,6 +43,7 @@ struct Step {
     Sentences closing;
     std::string music; // recipe names; empty: the travel's
     std::string ambience;
+    std::string cue; // a loop of the step's own sounds over the beds (rain, birds, a far bell); may be empty
 };
 
 struct Soundscape {
