@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < mediaJobs.size(); ++i) {
         media[mediaJobs[i].first] = rendered[i];
     }
+    if (!content_builder::writeBedReport(media, out / "content_build", error)) {
+        return fail(error);
+    }
     library.setRendered(std::move(media));
     audio = content_builder::assembleAudio(sources, library);
     if (!content_builder::writeAudioPackages(audio, library, out, error)) {
@@ -141,8 +144,5 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("ulo_content_builder: %zu media, %zu pictures, %zu audio packages in %.1f s (%u jobs)\n",
                 mediaJobs.size(), pictures.size(), audio.size(), seconds, jobs);
-    if (!content_builder::writeBedReport(media, out / "content_build", error)) {
-        return fail(error);
-    }
     return 0;
 }

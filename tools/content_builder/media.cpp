@@ -1,6 +1,5 @@
-#include "media.hpp"
-
 #include "loudness.hpp"
+#include "media.hpp"
 #include "process.hpp"
 
 #include <algorithm>
@@ -68,12 +67,6 @@ std::vector<std::string> rawArgs(int channels) {
     return {"-t", "raw", "-e", "floating-point", "-b", "32", "-r", "48000", "-c", std::to_string(channels)};
 }
 
-        const Scatter& sc = l.scatter;
-        d << " every=" << sc.minGap << ',' << sc.maxGap << " var=" << sc.variants << " spread=" << sc.spreadDb
-          << " pan=" << sc.panWidth << " seed=" << l.seed << " swell=";
-        for (double a : l.swell) {
-            d << a << ',';
-        }
 // Written under a temporary name and renamed, so a reader or a parallel job never sees half a file.
 bool publish(const fs::path& from, const fs::path& to, std::string& error) {
     std::error_code ec;
@@ -92,6 +85,12 @@ std::string describeRecipe(const Recipe& r) {
     for (const Layer& l : r.layers) {
         d << " | gain=" << l.gainDb << " at=";
         for (double a : l.at) {
+            d << a << ',';
+        }
+        const Scatter& sc = l.scatter;
+        d << " every=" << sc.minGap << ',' << sc.maxGap << " var=" << sc.variants << " spread=" << sc.spreadDb
+          << " pan=" << sc.panWidth << " seed=" << l.seed << " swell=";
+        for (double a : l.swell) {
             d << a << ',';
         }
         for (const std::string& a : l.sox) {
@@ -127,11 +126,6 @@ std::string MediaRenderer::key(const MediaJob& job) const {
     std::ostringstream d;
     d << kPipelineVersion << '\n' << versions_ << "\nq=" << quality_ << '\n';
     if (job.voice) {
-            out.loop = !job.voice && job.recipe.loop;
-            if (out.loop) {
-                in >> out.aWeightedDb >> out.rmsDb >> out.lowShare >> out.quality >> out.seam.frames >>
-                    out.seam.jump >> out.seam.largestStep;
-            }
         d << "voice " << voice_.voice << ' ' << voice_.speed << ' ' << voice_.pitch << ' ' << voice_.wordGap
           << ' ' << voice_.pauseMs << ' ' << voice_.levelDb;
         for (const std::string& e : voice_.effects) {
@@ -156,6 +150,11 @@ bool MediaRenderer::render(const MediaJob& job, Medium& out, std::string& error)
         if (in >> n) {
             out.file = ogg;
             out.seconds = static_cast<double>(n) / kRate;
+            out.loop = !job.voice && job.recipe.loop;
+            if (out.loop) {
+                in >> out.aWeightedDb >> out.rmsDb >> out.lowShare >> out.quality >> out.seam.frames >>
+                    out.seam.jump >> out.seam.largestStep;
+            }
             return true;
         }
     }
@@ -182,10 +181,6 @@ bool MediaRenderer::render(const MediaJob& job, Medium& out, std::string& error)
             return false;
         }
         if (!out.loop) {
-        if (out.loop) {
-            f << out.aWeightedDb << ' ' << out.rmsDb << ' ' << out.lowShare << ' ' << out.quality << ' '
-              << out.seam.frames << ' ' << out.seam.jump << ' ' << out.seam.largestStep << '\n';
-        }
             break;
         }
         if (!checkEncodedLoop(tmp.string() + ".ogg", samples.channels, tmp, out.seam, error)) {
@@ -198,17 +193,6 @@ bool MediaRenderer::render(const MediaJob& job, Medium& out, std::string& error)
             return false;
         }
         if (!out.seam.clicks()) {
-bool MediaRenderer::encode(const Samples& samples, const fs::path& tmp, double quality,
-                           std::string& error) const {
-    std::vector<std::string> cmd = {"sox", "-R"};
-    for (const std::string& a : rawArgs(samples.channels)) {
-        cmd.push_back(a);
-    }
-    cmd.push_back(tmp.string() + ".f32");
-    cmd.insert(cmd.end(), {"-C", formatSeconds(quality), tmp.string() + ".ogg"});
-    return runProgram(cmd, tmp.string() + ".log", error);
-}
-
             break;
         }
         if (out.quality + 1.0 > kBestQuality) {
@@ -221,6 +205,10 @@ bool MediaRenderer::encode(const Samples& samples, const fs::path& tmp, double q
     {
         std::ofstream f(tmp.string() + ".frames", std::ios::trunc);
         f << samples.frames() << '\n';
+        if (out.loop) {
+            f << out.aWeightedDb << ' ' << out.rmsDb << ' ' << out.lowShare << ' ' << out.quality << ' '
+              << out.seam.frames << ' ' << out.seam.jump << ' ' << out.seam.largestStep << '\n';
+        }
     }
     if (!publish(tmp.string() + ".ogg", ogg, error) || !publish(tmp.string() + ".frames", frames, error)) {
         return false;
@@ -231,6 +219,17 @@ bool MediaRenderer::encode(const Samples& samples, const fs::path& tmp, double q
     out.file = ogg;
     out.seconds = samples.seconds();
     return true;
+}
+
+bool MediaRenderer::encode(const Samples& samples, const fs::path& tmp, double quality,
+                           std::string& error) const {
+    std::vector<std::string> cmd = {"sox", "-R"};
+    for (const std::string& a : rawArgs(samples.channels)) {
+        cmd.push_back(a);
+    }
+    cmd.push_back(tmp.string() + ".f32");
+    cmd.insert(cmd.end(), {"-C", formatSeconds(quality), tmp.string() + ".ogg"});
+    return runProgram(cmd, tmp.string() + ".log", error);
 }
 
 bool MediaRenderer::renderVoice(const MediaJob& job, const fs::path& tmp, Samples& out,
@@ -259,6 +258,9 @@ bool MediaRenderer::renderVoice(const MediaJob& job, const fs::path& tmp, Sample
     if (!runProgram(convert, tmp.string() + ".log", error) || !readRawFloat(raw, 1, out, error)) {
         return false;
     }
+    std::error_code ec;
+    fs::remove(wav, ec);
+    fs::remove(raw, ec);
     double gain = voice_.levelDb - activeRmsDb(out);
     gain = std::min(gain, -3.0 - peakDb(out)); // speech peaks stay 3 dB clear of full scale
     applyGainDb(out, gain);
@@ -298,9 +300,6 @@ bool MediaRenderer::renderLayer(const std::vector<std::string>& sox, double seco
         std::error_code ec;
         fs::remove(tmp.string() + ".log", ec);
     }
-            if (layer.swell.size() == 3) {
-                applySwell(rendered, layer.swell[0], layer.swell[1], layer.swell[2], layer.seed);
-            }
     const bool ok = readRawFloat(cached, channels, out, error);
     if (!keep) {
         std::error_code ec;
@@ -345,6 +344,9 @@ bool MediaRenderer::renderSound(const Recipe& recipe, const fs::path&, Samples& 
             }
             if (recipe.loop) {
                 rendered = seamlessLoop(rendered, frames);
+            }
+            if (layer.swell.size() == 3) {
+                applySwell(rendered, layer.swell[0], layer.swell[1], layer.swell[2], layer.seed);
             }
             mixAt(out, rendered, 0, layer.gainDb, recipe.loop);
         } else {

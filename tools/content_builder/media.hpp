@@ -17,12 +17,12 @@ struct Layer {
     std::vector<std::string> sox; // arguments after the output file; "{len}" is the render length
     std::vector<double> at;
     double gainDb = 0.0;
-};
     // Events at uneven gaps instead of `at`, each a variant drawn from "{rand:..}"/"{pick:..}" places,
     // with its own level and pan; `swell` (min period, max period, depth dB) moves a bed layer's level.
     Scatter scatter;
     std::vector<double> swell;
     std::uint64_t seed = 1;
+};
 
 struct Recipe {
     double length = 0.0;    // seconds; 0 for a one-shot: as long as its layers
@@ -31,9 +31,9 @@ struct Recipe {
     int channels = 2;
     bool byPeak = false; // level is a peak (bells, effects) rather than the level of what sounds
     double levelDb = -22.0;
-    std::vector<Layer> layers;
     bool aWeighted = false;  // level is an A-weighted level (beds): what the ear hears, not the rumble
     double highpassHz = 0.0; // rumble below this is taken out (beds)
+    std::vector<Layer> layers;
 };
 
 struct VoiceSettings {
@@ -47,13 +47,6 @@ struct VoiceSettings {
 };
 
 struct MediaJob {
-    // Loops: the figures of the bed report (level, rumble, the encoded seam and the quality it took).
-    bool loop = false;
-    double aWeightedDb = 0.0;
-    double rmsDb = 0.0;
-    double lowShare = 0.0;
-    double quality = 0.0;
-    LoopFigures seam;
     std::string entry; // file name inside a package: "media/<name>.ogg"
     bool voice = false;
     std::vector<std::string> sentences; // voice
@@ -63,6 +56,13 @@ struct MediaJob {
 struct Medium {
     std::filesystem::path file;
     double seconds = 0.0;
+    // Loops: the figures of the bed report (level, rumble, the encoded seam and the quality it took).
+    bool loop = false;
+    double aWeightedDb = 0.0;
+    double rmsDb = 0.0;
+    double lowShare = 0.0;
+    double quality = 0.0;
+    LoopFigures seam;
 };
 
 // Renders voices (espeak-ng, then sox) and sounds (sox layers mixed here), normalises their level
@@ -74,9 +74,6 @@ public:
                   std::string toolVersions);
 
     std::string key(const MediaJob& job) const;
-    bool scatterLayer(const Layer& layer, const Recipe& recipe, Samples& out, std::string& error) const;
-    bool encode(const Samples& samples, const std::filesystem::path& tmp, double quality,
-                std::string& error) const;
     bool render(const MediaJob& job, Medium& out, std::string& error) const;
 
 private:
@@ -86,6 +83,9 @@ private:
                      std::string& error) const;
     bool renderLayer(const std::vector<std::string>& sox, double seconds, int channels, Samples& out,
                      std::string& error) const;
+    bool scatterLayer(const Layer& layer, const Recipe& recipe, Samples& out, std::string& error) const;
+    bool encode(const Samples& samples, const std::filesystem::path& tmp, double quality,
+                std::string& error) const;
 
     std::filesystem::path work_;
     VoiceSettings voice_;

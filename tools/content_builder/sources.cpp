@@ -284,10 +284,10 @@ bool readSources(const fs::path& dir, Sources& out, std::string& error) {
                 travel.steps.push_back(step(s, file + " steps[" + std::to_string(n++) + "]"));
                 checkRecipe(out, travel.steps.back().music, file);
                 checkRecipe(out, travel.steps.back().ambience, file);
+                checkRecipe(out, travel.steps.back().cue, file);
             }
             if (travel.steps.size() < 7 || travel.steps.size() > 8) {
                 throw SourceError{file + ": a travel has 7 steps, or 8 with a bonus step"};
-                checkRecipe(out, travel.steps.back().cue, file);
             }
             for (const json& s : need(body, "soundscapes", file)) {
                 Soundscape sc{text(s, "title", file), text(s, "music", file), text(s, "ambience", file)};
