@@ -13,8 +13,13 @@
 #include "services/storage/settings.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 using namespace content;
 
@@ -24,6 +29,9 @@ using namespace content;
 #ifndef ULO_DEFAULT_SETTINGS
 #define ULO_DEFAULT_SETTINGS "ulo.settings.json"
 #endif
+#ifndef ULO_VERSION
+#define ULO_VERSION "0.1.0"
+#endif
 
 namespace {
 
@@ -31,6 +39,60 @@ bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
+}
+
+// A number option that says what is wrong with its text ("'abc' is not a number").
+CLI::Validator numberFrom(double low, double high = HUGE_VAL) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) {
+                return "'" + text + "' is not a number";
+            }
+            if (v < low || v > high) {
+                std::ostringstream range;
+                range << "'" << text << "' is out of range (";
+                if (high == HUGE_VAL) {
+                    range << low << " or more)";
+                } else {
+                    range << low << " to " << high << ")";
+                }
+                return range.str();
+            }
+            return {};
+        },
+        "");
+}
+
+// The scenes of the built-in content, for --help.
+std::string sceneNames(const std::filesystem::path& content) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(content / "scenes", ec)) {
+        const std::string file = entry.path().filename().string();
+        const std::string suffix = ".scene.json";
+        if (file.size() > suffix.size() && file.ends_with(suffix)) {
+            names.push_back(file.substr(0, file.size() - suffix.size()));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names) {
+        out += (out.empty() ? "" : ", ") + n;
+    }
+    return out.empty() ? "(none found in " + content.string() + ")" : out;
+}
+
+// Headless, the engine writes the WAV; a path it cannot write is a mistake in the command.
+bool captureWritable(const std::string& path) {
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    if (!probe) {
+        engine::Log::error("--audio-capture: cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 void registerTypes() {
@@ -58,24 +120,28 @@ int main(int argc, char** argv) {
     double screenshotAt = 1.0;
     cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
     cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
-    cli.add_option("--scene", firstScene, "Scene to open first")->capture_default_str();
+    cli.add_option("--scene", firstScene, "Scene to open first: " + sceneNames(contentDir))
+        ->capture_default_str();
     cli.add_option("--settings", settingsFile, "Deployment settings (storage endpoint and the rest)")
         ->capture_default_str();
     cli.add_option("--fetch-package", fetchPackage,
-                   "Download both halves of this package id, report in the log, then quit");
+                   "Download both halves of this package id, report in the log, then quit (runs up to "
+                   "an hour of application time, or --run-for); exits 1 if either half fails");
     cli.add_flag("--headless", headless, "No window and no sound card; a virtual clock");
     cli.add_option("--frame-time", frameTime, "Seconds per frame on the virtual clock (headless)")
-        ->check(CLI::Range(0.0001, 10.0))
+        ->check(numberFrom(0.0001, 10.0))
         ->capture_default_str();
-    cli.add_option("--run-for", runFor, "Seconds of application time to run, then quit (0: until closed)")
-        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--run-for", runFor,
+                   "Seconds of application time to run, then quit; 0: until the window is closed or the "
+                   "run quits by itself. Not given: until closed, headless 60 s")
+        ->check(numberFrom(0));
     cli.add_flag("--network-off", networkOff, "Behave as if the device had no network");
     cli.add_flag("--audio-demo", audioDemo, "Play the audio engine's demo piece");
     cli.add_option("--audio-capture", audioCapture,
                    "Headless: write everything the audio engine plays to this WAV");
     cli.add_option("--screenshot", screenshot, "Write a PNG of one frame here (then quit, unless --run-for)");
     cli.add_option("--screenshot-at", screenshotAt, "Seconds of application time before the screenshot")
-        ->check(CLI::NonNegativeNumber)
+        ->check(numberFrom(0))
         ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
     const bool quitAfterScreenshot = !screenshot.empty() && cli.count("--run-for") == 0;
@@ -84,9 +150,13 @@ int main(int argc, char** argv) {
         std::cout << "No display found: running headless." << std::endl;
         headless = true;
     }
-    if (headless && runFor <= 0 && !quitAfterScreenshot) {
-        runFor = 60;
-        std::cout << "Headless: running 60 s of application time (choose with --run-for)." << std::endl;
+    if (cli.count("--run-for") == 0) {
+        if (!fetchPackage.empty()) {
+            runFor = 3600; // ends with the fetch
+        } else if (headless && !quitAfterScreenshot) {
+            runFor = 60;
+            std::cout << "Headless: running 60 s of application time (choose with --run-for)." << std::endl;
+        }
     }
 
     engine::ApplicationConfig config;
@@ -95,10 +165,17 @@ int main(int argc, char** argv) {
     config.dataFolder = dataDir;
     config.contentFolder = contentDir;
     config.networkOff = networkOff;
+    config.runName = "Ulo " ULO_VERSION;
     registerTypes();
 
     engine::Application application(config);
+    if (!application.dataFolderProblem().empty()) {
+        return 2; // nothing of the run could be kept; the log line says why
+    }
     engine::Log::info("Data folder: " + engine::Platform::persistentDataPath().string());
+    if (headless && !audioCapture.empty() && !captureWritable(audioCapture)) {
+        return 2;
+    }
     engine::Display display(application);
     int exitCode = 0;
     if (!screenshot.empty()) {
@@ -138,14 +215,13 @@ int main(int argc, char** argv) {
                              "); packages cannot be downloaded");
     }
     DLCManager::Instance().connectCloud();
+    engine::Handle<app::PackageFetch> fetch;
     if (!fetchPackage.empty()) {
         DLCManager::Instance().init();
         auto& fetcher = application.world().createObject("PackageFetch");
         application.world().markPersistent(fetcher);
-        fetcher.addComponent<app::PackageFetch>().m_dlcId = fetchPackage;
-        if (cli.count("--run-for") == 0) {
-            runFor = 3600; // until the fetch ends
-        }
+        fetch = engine::Handle<app::PackageFetch>(fetcher.addComponent<app::PackageFetch>());
+        fetch->m_dlcId = fetchPackage;
     }
 
     auto load = application.scenes().loadScene(firstScene);
@@ -154,6 +230,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     application.run(runFor > 0 ? std::optional<double>(runFor) : std::nullopt);
+    if (!fetchPackage.empty() && !(fetch && fetch->succeeded())) {
+        if (fetch && !fetch->finished()) {
+            engine::Log::error("Package " + fetchPackage + ": the run ended before the download did");
+        }
+        exitCode = 1;
+    }
     engine::Log::info("Goodbye");
     return exitCode;
 }

@@ -12,12 +12,20 @@ void PackageFetch::start() {
     startRoutine(fetch());
 }
 
+void PackageFetch::end(bool succeeded) {
+    finished_ = true;
+    succeeded_ = succeeded;
+    if (m_quitWhenDone) {
+        engine::Platform::quit();
+    }
+}
+
 engine::Routine PackageFetch::fetch() {
     DLCManager& dlc = DLCManager::Instance();
     DlcData* data = dlc.getDlcData(m_dlcId);
     if (!data) {
         engine::Log::error("No package " + m_dlcId + " in the catalogue");
-        engine::Platform::quit();
+        end(false);
         co_return;
     }
     const std::string id = m_dlcId;
@@ -39,11 +47,10 @@ engine::Routine PackageFetch::fetch() {
         co_await engine::WaitForSeconds{1};
     }
     const bool full = dlc.IsDlcFullReady(id);
-    engine::Log::info(std::string("Package ") + data->m_localizeName + ": first half " +
-                      (amorce ? "ready" : "failed") + ", full half " + (full ? "ready" : "failed"));
-    if (m_quitWhenDone) {
-        engine::Platform::quit();
-    }
+    engine::Log::write(amorce && full ? engine::LogLevel::Info : engine::LogLevel::Error,
+                       std::string("Package ") + data->m_localizeName + ": first half " +
+                           (amorce ? "ready" : "failed") + ", full half " + (full ? "ready" : "failed"));
+    end(amorce && full);
 }
 
 } // namespace app

@@ -1,10 +1,12 @@
 #include "engine/application.hpp"
 
+#include "engine/files.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/platform.hpp"
 #include "engine/time.hpp"
 
+#include <ctime>
 #include <thread>
 
 namespace engine {
@@ -12,6 +14,14 @@ namespace {
 Application* g_current = nullptr;
 // A long stall (a debugger, a slow disk) must not fast-forward animations by seconds.
 constexpr float kMaxRealDelta = 1.0f / 3.0f;
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
 } // namespace
 
 Application::Application(ApplicationConfig config) : config_(std::move(config)) {
@@ -26,10 +36,19 @@ Application::Application(ApplicationConfig config) : config_(std::move(config)) 
         Platform::setReachabilityOverride(NetworkReachability::NotReachable);
     }
     Log::setEchoToStderr(config_.echoLog);
-    if (config_.logToFile) {
-        std::error_code ec;
-        std::filesystem::create_directories(Platform::persistentDataPath(), ec);
-        Log::setFile(Platform::persistentDataPath() / "debug.log");
+    Log::setTime(0.0);
+    const std::filesystem::path folder = Platform::persistentDataPath();
+    std::string problem;
+    if (!prepareWritableFolder(folder, &problem)) {
+        dataFolderProblem_ = "Cannot use the data folder " + folder.string() + ": " + problem;
+    } else if (config_.logToFile && !Log::setFile(folder / "debug.log")) {
+        dataFolderProblem_ = "Cannot write the debug log in " + folder.string();
+    }
+    if (!config_.runName.empty()) {
+        Log::info(config_.runName + " run started " + utcNow() + (config_.headless ? " (headless)" : ""));
+    }
+    if (!dataFolderProblem_.empty()) {
+        Log::error(dataFolderProblem_);
     }
     world_ = std::make_unique<World>();
     scenes_ = std::make_unique<SceneManager>(*world_, TypeRegistry::global());
@@ -47,6 +66,7 @@ Application::~Application() {
     if (config_.logToFile) {
         Log::setFile({});
     }
+    Log::setTime(std::nullopt);
     if (g_current == this) {
         g_current = nullptr;
     }
@@ -96,6 +116,7 @@ void Application::runFrame(float dt) {
         realtime = std::chrono::duration<double>(frameStart - startedAt_).count();
     }
     Time::beginFrame(dt, realtime);
+    Log::setTime(realtime);
     Input::beginFrame();
     auto runHooks = [&](FrameStage stage) {
         hooks_[static_cast<std::size_t>(stage)].invoke(dt);

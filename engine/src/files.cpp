@@ -75,4 +75,32 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
     return text.str();
 }
 
+bool prepareWritableFolder(const std::filesystem::path& folder, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        return fail(ec.message());
+    }
+    if (!std::filesystem::is_directory(folder, ec)) {
+        return fail("not a folder");
+    }
+    // Permissions alone do not tell (a read-only mount, a full disk): try.
+    const std::filesystem::path probe = folder / ".write-check";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return fail(std::strerror(errno));
+    }
+    const bool wrote = ::write(fd, "ok", 2) == 2;
+    const int writeErrno = errno;
+    ::close(fd);
+    std::filesystem::remove(probe, ec);
+    return wrote || fail(std::strerror(writeErrno));
+}
+
 } // namespace engine

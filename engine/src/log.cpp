@@ -1,6 +1,7 @@
 #include "engine/log.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -14,6 +15,7 @@ struct LogState {
     std::vector<LogEntry> entries;
     std::ofstream file;
     bool echo = true;
+    std::optional<double> time;
 };
 
 LogState& state() {
@@ -45,13 +47,29 @@ void Log::write(LogLevel level, std::string_view text) {
         s.entries.erase(s.entries.begin(), s.entries.begin() + kMaxEntries / 2);
     }
     s.entries.push_back({level, std::string(text)});
+    const std::string time = s.time ? formatTime(*s.time) + " " : std::string();
     if (s.echo) {
-        std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%s%s%.*s\n", time.c_str(), prefix(level), static_cast<int>(text.size()),
+                     text.data());
     }
     if (s.file.is_open()) {
-        s.file << prefix(level) << text << '\n';
+        s.file << time << prefix(level) << text << '\n';
         s.file.flush();
     }
+}
+
+std::string Log::formatTime(double seconds) {
+    const auto ms = static_cast<long long>(std::llround(std::max(0.0, seconds) * 1000.0));
+    char out[32];
+    std::snprintf(out, sizeof out, "%lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
+                  ms % 1000);
+    return out;
+}
+
+void Log::setTime(std::optional<double> seconds) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.time = seconds;
 }
 
 void Log::info(std::string_view text) {
@@ -64,17 +82,20 @@ void Log::error(std::string_view text) {
     write(LogLevel::Error, text);
 }
 
-void Log::setFile(const std::filesystem::path& path) {
+bool Log::setFile(const std::filesystem::path& path) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) {
         s.file.close();
     }
-    if (!path.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-        s.file.open(path, std::ios::app);
+    if (path.empty()) {
+        return true;
     }
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    s.file.clear();
+    s.file.open(path, std::ios::app);
+    return s.file.is_open();
 }
 
 void Log::setEchoToStderr(bool echo) {

@@ -1,6 +1,7 @@
 #include "engine/testing/harness.hpp"
 
 #include <SDL_keycode.h>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -50,6 +51,49 @@ TEST(Platform, TheDebugLogIsWrittenInTheDataFolder) {
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("Still downloading : SavedData.json\n"), std::string::npos);
     EXPECT_TRUE(Log::contains("Still downloading : SavedData.json")) << "stored without a prefix";
+}
+
+TEST(Platform, DebugLogLinesCarryTheVirtualTimeSoTheSameRunWritesTheSameLog) {
+    auto run = [] {
+        engine::testing::Harness h({.frameTime = 0.25f});
+        Log::info("first");
+        h.frames(6);
+        Log::warning("later");
+        EXPECT_TRUE(Log::contains("later")) << "stored without time or level";
+        return readWholeFile(h.dataFolder() / "debug.log").value_or("");
+    };
+    const std::string once = run();
+    EXPECT_NE(once.find("0:00:00.000 first\n"), std::string::npos) << once;
+    EXPECT_NE(once.find("0:00:01.500 warning: later\n"), std::string::npos) << once;
+    EXPECT_EQ(once, run());
+    EXPECT_EQ(Log::formatTime(3723.25), "1:02:03.250");
+}
+
+TEST(Platform, ARunStartsItsLogAndAFolderThatCannotBeMadeIsReported) {
+    const auto scratch = engine::testing::makeTempFolder("ulo-folder");
+    std::ofstream(scratch / "plain") << "a file, not a folder";
+    ApplicationConfig config;
+    config.dataFolder = scratch / "plain" / "data";
+    config.echoLog = false;
+    config.runName = "Test 1.0";
+    Log::clear();
+    {
+        Application app(config);
+        const auto entries = Log::entries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].text.rfind("Test 1.0 run started 20", 0), 0u) << entries[0].text;
+        EXPECT_EQ(entries[1].level, LogLevel::Error);
+        EXPECT_EQ(entries[1].text, app.dataFolderProblem());
+        EXPECT_EQ(app.dataFolderProblem().rfind(
+                      "Cannot use the data folder " + config.dataFolder.string() + ": ", 0),
+                  0u)
+            << app.dataFolderProblem();
+    }
+    config.dataFolder = scratch / "fine";
+    Application app(config);
+    EXPECT_EQ(app.dataFolderProblem(), "");
+    EXPECT_TRUE(std::filesystem::is_directory(config.dataFolder));
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(Input, TouchesGoThroughTheirPhasesOneFrameAtATime) {

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -37,6 +38,8 @@ struct ApplicationConfig {
     bool networkOff = false;
     bool logToFile = true; // debug.log in the data folder
     bool echoLog = true;   // debug log lines also on standard error
+    // Name and version ("Ulo 0.1.0"): the log's first line of the run, with the date and time.
+    std::string runName;
 };
 
 enum class FrameStage { PlatformEvents, AfterUpdates, Dispatch, Render, EndOfFrame, Count };
@@ -54,6 +57,9 @@ public:
     SceneManager& scenes() { return *scenes_; }
     const ApplicationConfig& config() const { return config_; }
     bool headless() const { return config_.headless; }
+    // Why the data folder cannot be used (it cannot be made or written); empty when it can. Nothing
+    // the run makes would be kept, so a launcher stops; the reason is in the log.
+    const std::string& dataFolderProblem() const { return dataFolderProblem_; }
 
     using Hook = std::function<void(float deltaTime)>;
     // Runs every frame at that stage until the token is removed (hold a ScopedSubscription).
@@ -83,6 +89,7 @@ private:
     std::chrono::steady_clock::time_point lastFrame_;
     double virtualRealtime_ = 0;
     bool firstFrame_ = true;
+    std::string dataFolderProblem_;
 };
 
 } // namespace engine

@@ -16,4 +16,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
 
+// Makes the folder (and its parents) and checks that a file can be written in it; on failure
+// error says why ("Not a directory", "Permission denied", ...).
+bool prepareWritableFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+
 } // namespace engine

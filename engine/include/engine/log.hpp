@@ -1,10 +1,13 @@
 #pragma once
 // Debug log: plain text lines to standard error and to a file in the data folder.
-// The stored text is exactly what the caller wrote; the level prefix is added only on output,
-// so tests can assert the system's own log texts as they stand.
+// The stored text is exactly what the caller wrote; the time and level prefixes are added only on
+// output ("0:01:02.250 warning: text"), so tests can assert the system's own log texts as they
+// stand. The time is the application's real time since start-up as of the current frame (virtual
+// in a headless run, so the same run writes the same log); without a clock lines have no time.
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +28,13 @@ public:
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);
 
-    // Output targets. The file is appended to; an empty path closes it.
-    static void setFile(const std::filesystem::path& path);
+    // Output targets. The file is appended to; an empty path closes it. False if it cannot be opened.
+    static bool setFile(const std::filesystem::path& path);
     static void setEchoToStderr(bool echo);
+    // The time written before each line from now on; nullopt: none.
+    static void setTime(std::optional<double> seconds);
+    // "0:01:02.250"
+    static std::string formatTime(double seconds);
 
     // What was logged since the last clear (kept in memory for tests and the debug panel).
     static std::vector<LogEntry> entries();
