@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     std::string audioCapture;
     std::string screenshot;
     double screenshotAt = 1.0;
+    std::string windowSize;
     cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
     cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
     cli.add_option("--scene", firstScene, "Scene to open first: " + sceneNames(contentDir))
@@ -143,6 +145,19 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot-at", screenshotAt, "Seconds of application time before the screenshot")
         ->check(numberFrom(0))
         ->capture_default_str();
+    cli.add_option("--window-size", windowSize,
+                   "Window size in points, WIDTHxHEIGHT (the portrait picture is fitted into it)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                int w = 0, h = 0;
+                char rest = 0;
+                if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 100 || h < 100 ||
+                    w > 16384 || h > 16384) {
+                    return "'" + text + "' is not a size like 540x960";
+                }
+                return {};
+            },
+            "WxH"));
     CLI11_PARSE(cli, argc, argv);
     const bool quitAfterScreenshot = !screenshot.empty() && cli.count("--run-for") == 0;
 
@@ -176,7 +191,11 @@ int main(int argc, char** argv) {
     if (headless && !audioCapture.empty() && !captureWritable(audioCapture)) {
         return 2;
     }
-    engine::Display display(application);
+    engine::DisplayConfig displayConfig;
+    if (!windowSize.empty()) {
+        std::sscanf(windowSize.c_str(), "%dx%d", &displayConfig.width, &displayConfig.height);
+    }
+    engine::Display display(application, displayConfig);
     int exitCode = 0;
     if (!screenshot.empty()) {
         application.addHook(engine::FrameStage::AfterUpdates, [&, asked = false](float) mutable {

@@ -1,5 +1,6 @@
 #include "presentation_fixture.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -253,6 +254,66 @@ TEST(Display, HeadlessScreenshotsAreWrittenAsPng) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width(), 120);
     EXPECT_EQ(t->pixel(60, 100), (Color32{51, 102, 153, 255}));
+}
+
+TEST(Display, APortraitFrameFitsAnyWindowCentred) {
+    struct Case {
+        SizeI output;
+        RectI frame;
+    };
+    const Case cases[] = {
+        {{540, 960}, {0, 0, 540, 960}},    // the frame's own shape
+        {{1200, 700}, {403, 0, 394, 700}}, // wide: bands at the sides
+        {{540, 1500}, {0, 270, 540, 960}}, // tall: above and below
+        {{1, 1}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitFrame(c.output, 1080.0f / 1920.0f), c.frame) << c.output.w << "x" << c.output.h;
+    }
+}
+
+TEST(Display, AWideOutputShowsTheWholeFrameWithSoftSidesAndTouchesLandInIt) {
+    engine::testing::Harness h({.contentFolder = ULO_BUILT_CONTENT_DIR});
+    Display display(h.app(),
+                    {.width = 400, .height = 200, .renderEveryFrame = true, .letterboxHeadless = true});
+    auto& camera = h.world().createObject("Camera");
+    camera.transform().localPosition = {0, 0, -10};
+    camera.addComponent<Camera>().backgroundColor = {0.8f, 0.6f, 0.2f, 1};
+    h.frame();
+    const RectI frame = display.frame();
+    EXPECT_EQ(frame, (RectI{143, 0, 113, 200}));
+    EXPECT_EQ(Screen::width(), 113) << "the scenes see the portrait frame";
+    EXPECT_EQ(Screen::height(), 200);
+    const auto picture = display.capture();
+    EXPECT_EQ(picture->width(), 113) << "pictures are of the frame";
+
+    h.frame();
+    auto row = Texture::create(400, 1);
+    display.renderer().setTarget(nullptr);
+    ASSERT_TRUE(display.renderer().readPixels({0, 100, 400, 1}, *row));
+    const Color32 seam = row->pixel(142, 0), rim = row->pixel(0, 0), inside = row->pixel(200, 0);
+    EXPECT_EQ(inside, (Color32{204, 153, 51, 255}));
+    EXPECT_NEAR(seam.r, inside.r, 6) << "the fill starts with the frame's own edge colour";
+    EXPECT_LT(rim.r, seam.r - 60) << "and fades towards the window's edge";
+    EXPECT_GT(rim.r, 30);
+
+    EXPECT_EQ(display.outputToFrame({143, 200}), (Vec2{0, 0})) << "the frame's bottom left";
+    EXPECT_EQ(display.outputToFrame({200, 50}), (Vec2{57, 150}));
+}
+
+TEST(Display, OnlyMinimisingOrHidingTheWindowSendsTheApplicationAway) {
+    using Change = WindowPresence::Change;
+    WindowPresence p;
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), Change::None)
+        << "another window took the keyboard";
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), Change::None);
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_MINIMIZED), Change::ToBackground);
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), Change::None);
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_HIDDEN), Change::None) << "already away";
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_RESTORED), Change::ToForeground);
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_RESTORED), Change::None) << "a restore from maximised";
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_HIDDEN), Change::ToBackground);
+    EXPECT_EQ(p.onWindowEvent(SDL_WINDOWEVENT_SHOWN), Change::ToForeground);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -51,7 +52,62 @@ void typeUtf8(const char* text) {
     }
 }
 
+constexpr int kEdgeBands = 24;    // colour samples down each outer edge of the frame
+constexpr int kSampleEvery = 6;   // frames between two looks at the edges
+constexpr float kFillFade = 0.6f; // how far the fill fades towards the clear colour at the window's edge
+constexpr float kFeather = 0.05f; // of the frame's width (or height): its edges melt into the fill
+
+Color averageOf(const Texture& t, int x0, int y0, int w, int h) {
+    float r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const Color32 c = t.pixel(x, y);
+            r += c.r, g += c.g, b += c.b, ++n;
+        }
+    }
+    const float k = n > 0 ? 1.0f / (255.0f * static_cast<float>(n)) : 0.0f;
+    return {r * k, g * k, b * k, 1};
+}
+
 } // namespace
+
+RectI fitFrame(SizeI output, float aspect) {
+    const int w = std::max(1, output.w), h = std::max(1, output.h);
+    int fw = w;
+    int fh = static_cast<int>(std::lround(static_cast<float>(w) / aspect));
+    if (fh > h) {
+        fh = h;
+        fw = std::min(w, static_cast<int>(std::lround(static_cast<float>(h) * aspect)));
+    }
+    fw = std::max(1, fw), fh = std::max(1, fh);
+    return {(w - fw) / 2, (h - fh) / 2, fw, fh};
+}
+
+WindowPresence::Change WindowPresence::onWindowEvent(int event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        if (!background_) {
+            background_ = true;
+            return Change::ToBackground;
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED: // a window that has the keyboard is on the screen
+        if (background_) {
+            background_ = false;
+            return Change::ToForeground;
+        }
+        break;
+    default:
+        // Focus moving to another window: the person reads elsewhere, the meditation goes on.
+        break;
+    }
+    return Change::None;
+}
 
 Display* Display::current() {
     return g_display;
@@ -128,14 +184,158 @@ Display::~Display() {
 }
 
 void Display::updateScreenSize() {
-    const SizeI out = renderer_->outputSize();
-    float density = 1;
-    if (window_) {
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        density = ww > 0 ? static_cast<float>(out.w) / static_cast<float>(ww) : 1.0f;
+    if (!staged_) {
+        const SizeI out = renderer_->outputSize();
+        density_ = 1;
+        if (window_) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            density_ = ww > 0 ? static_cast<float>(out.w) / static_cast<float>(ww) : 1.0f;
+        }
+        frame_ = window_ || config_.letterboxHeadless ? fitFrame(out, config_.portraitAspect)
+                                                      : RectI{0, 0, out.w, out.h};
     }
-    Screen::set(out.w, out.h, density);
+    Screen::set(frame_.w, frame_.h, density_);
+}
+
+Vec2 Display::outputToFrame(Vec2 p) const {
+    return {p.x - static_cast<float>(frame_.x), static_cast<float>(frame_.y + frame_.h) - p.y};
+}
+
+bool Display::enterFrame() {
+    updateScreenSize();
+    const SizeI out = renderer_->outputSize();
+    if (staged_ || frame_ == RectI{0, 0, out.w, out.h}) {
+        return false;
+    }
+    if (!stage_ || stage_->width() != frame_.w || stage_->height() != frame_.h) {
+        stage_ = Texture::createRenderTarget(frame_.w, frame_.h);
+        framesSinceSample_ = kSampleEvery;
+    }
+    renderer_->redirectScreen(stage_.get());
+    staged_ = true;
+    return true;
+}
+
+void Display::leaveFrame() {
+    if (staged_) {
+        renderer_->redirectScreen(nullptr);
+        staged_ = false;
+    }
+}
+
+void Display::sampleFrameEdges() {
+    if (++framesSinceSample_ < kSampleEvery && !edgeColours_.empty()) {
+        return;
+    }
+    framesSinceSample_ = 0;
+    renderer_->setTarget(nullptr); // the frame
+    // A window wider than the frame is filled at the sides, a taller one above and below.
+    const bool wide = frame_.x > 0;
+    const int length = wide ? frame_.h : frame_.w;
+    const int strip = std::min(4, wide ? frame_.w : frame_.h);
+    auto first = Texture::create(wide ? strip : length, wide ? length : strip);
+    auto second = Texture::create(first->width(), first->height());
+    if (wide) {
+        renderer_->readPixels({0, 0, strip, length}, *first);
+        renderer_->readPixels({frame_.w - strip, 0, strip, length}, *second);
+    } else {
+        renderer_->readPixels({0, 0, length, strip}, *first);
+        renderer_->readPixels({0, frame_.h - strip, length, strip}, *second);
+    }
+    edgeColours_.clear();
+    for (const auto* t : {first.get(), second.get()}) {
+        for (int band = 0; band < kEdgeBands; ++band) {
+            const int a = band * length / kEdgeBands, b = std::max(a + 1, (band + 1) * length / kEdgeBands);
+            edgeColours_.push_back(wide ? averageOf(*t, 0, a, strip, b - a)
+                                        : averageOf(*t, a, 0, b - a, strip));
+        }
+    }
+}
+
+void Display::composeFrame() {
+    renderer_->setTarget(nullptr);
+    renderer_->setClip(std::nullopt);
+    renderer_->clear(config_.clearColor);
+    const SizeI out = renderer_->outputSize();
+    const bool wide = frame_.x > 0;
+    const int quad[] = {0, 1, 2, 0, 2, 3};
+    auto vertex = [](float x, float y, Color c, float u = 0, float v = 0) {
+        return RenderVertex{x, y, toColor32(c), u, v};
+    };
+    if (edgeColours_.size() == 2 * kEdgeBands) {
+        // The frame's edge colours carry on outwards and fade: no hard border, nothing stuck in a corner.
+        const float length = static_cast<float>(wide ? frame_.h : frame_.w);
+        const float start = static_cast<float>(wide ? frame_.y : frame_.x);
+        for (int side = 0; side < 2; ++side) {
+            const Color* c = &edgeColours_[static_cast<std::size_t>(side * kEdgeBands)];
+            const float seam = static_cast<float>(wide ? (side == 0 ? frame_.x : frame_.x + frame_.w)
+                                                       : (side == 0 ? frame_.y : frame_.y + frame_.h));
+            const float rim = side == 0 ? 0.0f : static_cast<float>(wide ? out.w : out.h);
+            auto at = [&](int k) { // colour at the boundary between bands k - 1 and k
+                const Color a = c[std::clamp(k - 1, 0, kEdgeBands - 1)];
+                const Color b = c[std::clamp(k, 0, kEdgeBands - 1)];
+                return lerp(a, b, 0.5f);
+            };
+            for (int k = 0; k < kEdgeBands; ++k) {
+                const float p0 = start + length * static_cast<float>(k) / kEdgeBands;
+                const float p1 = start + length * static_cast<float>(k + 1) / kEdgeBands;
+                const Color c0 = k == 0 ? c[0] : at(k);
+                const Color c1 = k == kEdgeBands - 1 ? c[kEdgeBands - 1] : at(k + 1);
+                const Color f0 = lerp(c0, config_.clearColor, kFillFade);
+                const Color f1 = lerp(c1, config_.clearColor, kFillFade);
+                RenderVertex v[4];
+                if (wide) {
+                    v[0] = vertex(seam, p0, c0), v[1] = vertex(rim, p0, f0), v[2] = vertex(rim, p1, f1),
+                    v[3] = vertex(seam, p1, c1);
+                } else {
+                    v[0] = vertex(p0, seam, c0), v[1] = vertex(p0, rim, f0), v[2] = vertex(p1, rim, f1),
+                    v[3] = vertex(p1, seam, c1);
+                }
+                renderer_->drawTriangles(nullptr, v, quad, BlendMode::Opaque);
+            }
+        }
+    }
+    const float x0 = static_cast<float>(frame_.x), y0 = static_cast<float>(frame_.y);
+    const float x1 = x0 + static_cast<float>(frame_.w), y1 = y0 + static_cast<float>(frame_.h);
+    const Color white{1, 1, 1, 1};
+    const RenderVertex picture[] = {vertex(x0, y0, white, 0, 0), vertex(x1, y0, white, 1, 0),
+                                    vertex(x1, y1, white, 1, 1), vertex(x0, y1, white, 0, 1)};
+    stage_->setFilterMode(FilterMode::Point); // drawn at its own size
+    renderer_->drawTriangles(stage_.get(), picture, quad, BlendMode::Opaque);
+    featherSeams();
+}
+
+void Display::featherSeams() {
+    if (edgeColours_.size() != 2 * kEdgeBands) {
+        return;
+    }
+    // The edge colours fade into the frame over a few pixels, so the frame has no hard border.
+    const bool wide = frame_.x > 0;
+    const float length = static_cast<float>(wide ? frame_.h : frame_.w);
+    const float start = static_cast<float>(wide ? frame_.y : frame_.x);
+    const float feather = std::max(2.0f, kFeather * static_cast<float>(wide ? frame_.w : frame_.h));
+    const int quad[] = {0, 1, 2, 0, 2, 3};
+    for (int side = 0; side < 2; ++side) {
+        const float seam = static_cast<float>(wide ? (side == 0 ? frame_.x : frame_.x + frame_.w)
+                                                   : (side == 0 ? frame_.y : frame_.y + frame_.h));
+        const float inner = side == 0 ? seam + feather : seam - feather;
+        for (int k = 0; k < kEdgeBands; ++k) {
+            const Color c = edgeColours_[static_cast<std::size_t>(side * kEdgeBands + k)];
+            const Color32 solid = toColor32(c), clear = toColor32(c.withAlpha(0));
+            const float p0 = start + length * static_cast<float>(k) / kEdgeBands;
+            const float p1 = start + length * static_cast<float>(k + 1) / kEdgeBands;
+            RenderVertex v[4];
+            if (wide) {
+                v[0] = {seam, p0, solid}, v[1] = {inner, p0, clear}, v[2] = {inner, p1, clear},
+                v[3] = {seam, p1, solid};
+            } else {
+                v[0] = {p0, seam, solid}, v[1] = {p0, inner, clear}, v[2] = {p1, inner, clear},
+                v[3] = {p1, seam, solid};
+            }
+            renderer_->drawTriangles(nullptr, v, quad, BlendMode::Alpha);
+        }
+    }
 }
 
 void Display::renderNow() {
@@ -149,6 +349,7 @@ void Display::renderNow() {
 }
 
 TexturePtr Display::capture() {
+    const bool own = enterFrame(); // pictures are of the frame
     renderNow();
     const SizeI size = renderer_->outputSize();
     auto t = Texture::create(size.w, size.h);
@@ -157,6 +358,9 @@ TexturePtr Display::capture() {
     auto px = t->editPixels();
     for (std::size_t i = 3; i < px.size(); i += 4) {
         px[i] = 255;
+    }
+    if (own) {
+        leaveFrame();
     }
     return t;
 }
@@ -177,6 +381,7 @@ void Display::onRender() {
     if (!window_ && !config_.renderEveryFrame && screenshots_.empty()) {
         return; // headless: pictures only when asked for
     }
+    const bool staged = enterFrame();
     if (!screenshots_.empty()) {
         const TexturePtr frame = capture();
         auto requests = std::move(screenshots_);
@@ -200,6 +405,11 @@ void Display::onRender() {
     } else {
         renderNow();
     }
+    if (staged) {
+        sampleFrameEdges();
+        leaveFrame();
+        composeFrame();
+    }
     renderer_->present();
 }
 
@@ -211,11 +421,21 @@ void Display::pumpEvents() {
     SDL_GetWindowSize(window_, &ww, &wh);
     const SizeI out = renderer_->outputSize();
     const float density = static_cast<float>(out.w) / static_cast<float>(std::max(1, ww));
+    // Touches land in the frame, wherever it sits in the window.
     auto mousePixels = [&](int x, int y) {
-        return Vec2{static_cast<float>(x) * density, static_cast<float>(wh - y) * density};
+        return outputToFrame({static_cast<float>(x) * density, static_cast<float>(y) * density});
     };
     auto fingerPixels = [&](float x, float y) {
-        return Vec2{x * static_cast<float>(out.w), (1 - y) * static_cast<float>(out.h)};
+        return outputToFrame({x * static_cast<float>(out.w), y * static_cast<float>(out.h)});
+    };
+    auto presence = [&](WindowPresence::Change change) {
+        if (change == WindowPresence::Change::ToBackground) {
+            app_.notifyFocus(false);
+            app_.notifyPause(true);
+        } else if (change == WindowPresence::Change::ToForeground) {
+            app_.notifyPause(false);
+            app_.notifyFocus(true);
+        }
     };
     auto fingerIndex = [&](SDL_FingerID id, bool create) -> int {
         for (std::size_t i = 0; i < fingers_.size(); ++i) {
@@ -287,31 +507,16 @@ void Display::pumpEvents() {
             typeUtf8(e.text.text);
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                app_.notifyFocus(true);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                app_.notifyFocus(false);
-                break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-                app_.notifyPause(true);
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-                app_.notifyPause(false);
-                break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 updateScreenSize();
-                break;
-            default:
-                break;
             }
+            presence(presence_.onWindowEvent(e.window.event));
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            app_.notifyPause(true);
+            presence(presence_.onWindowEvent(SDL_WINDOWEVENT_MINIMIZED));
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            app_.notifyPause(false);
+            presence(presence_.onWindowEvent(SDL_WINDOWEVENT_RESTORED));
             break;
         default:
             break;

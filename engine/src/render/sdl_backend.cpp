@@ -64,6 +64,9 @@ public:
     bool isHardware() const override { return hardware_; }
 
     SizeI outputSize() const override {
+        if (stage_) {
+            return {stage_->width(), stage_->height()};
+        }
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         if (target_) {
@@ -80,9 +83,23 @@ public:
         if (target_) {
             return {target_->width(), target_->height()};
         }
+        if (stage_) {
+            return {stage_->width(), stage_->height()};
+        }
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         return {w, h};
+    }
+
+    void redirectScreen(Texture* stage) override {
+        if (stage && !stage->isRenderTarget()) {
+            Log::error("The screen can be redirected only into a render target");
+            return;
+        }
+        stage_ = stage;
+        if (!target_) {
+            setTarget(nullptr);
+        }
     }
 
     void setTarget(Texture* target) override {
@@ -90,8 +107,9 @@ public:
             Log::error("A texture that is not a render target cannot be drawn into");
             return;
         }
-        SDL_Texture* t = target ? deviceTexture(*target) : nullptr;
-        if (target && !t) {
+        Texture* drawn = target ? target : stage_;
+        SDL_Texture* t = drawn ? deviceTexture(*drawn) : nullptr;
+        if (drawn && !t) {
             return;
         }
         SDL_SetRenderTarget(renderer_, t);
@@ -266,6 +284,7 @@ private:
     bool hardware_;
     std::string name_ = "unknown";
     Texture* target_ = nullptr;
+    Texture* stage_ = nullptr; // the screen's stand-in, when set
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::uint64_t id_ = g_nextRendererId++;
     std::vector<std::uint8_t> scratch_;

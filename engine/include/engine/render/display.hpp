@@ -7,6 +7,10 @@
 //                   with renderEveryFrame).
 //   EndOfFrame      SDL events are read into Input for the next frame: mouse as touch 0, fingers
 //                   as touches 1.., keys, typed text, wheel, focus, minimise, resize, quit.
+// A window of another shape than the portrait frame (1080 x 1920) shows the frame whole, centred,
+// and fills the rest with the colours of the frame's edges fading out; touches are taken in the
+// frame's pixels. Screen and pictures are the frame's. Another window taking the keyboard is not the
+// application going away: only minimising or hiding the window is (focus lost and pause).
 // One display per application; install it after the application exists.
 
 #include "engine/callback_list.hpp"
@@ -32,6 +36,22 @@ struct DisplayConfig {
     bool vsync = true;
     bool renderEveryFrame = false; // headless only
     Color clearColor{0.05f, 0.06f, 0.08f, 1};
+    float portraitAspect = 1080.0f / 1920.0f; // width over height of the frame
+    bool letterboxHeadless = false; // tests: fit the frame into the off-screen surface as a window does
+};
+
+// The largest rectangle of this aspect centred in the output (pixels from the top left).
+RectI fitFrame(SizeI output, float aspect);
+
+// Which window events change whether the application is in the foreground.
+class WindowPresence {
+public:
+    enum class Change { None, ToBackground, ToForeground };
+    Change onWindowEvent(int sdlWindowEvent);
+    bool inBackground() const { return background_; }
+
+private:
+    bool background_ = false;
 };
 
 class Display {
@@ -57,11 +77,20 @@ public:
     bool screenshotPending() const { return !screenshots_.empty(); }
     // Headless: draw at another size (the window's size follows the user).
     void resize(int width, int height);
+    // Where the portrait frame sits in the output, and output pixels (top left) to frame pixels
+    // (bottom left) as touches use them.
+    RectI frame() const { return frame_; }
+    Vec2 outputToFrame(Vec2 outputPixels) const;
 
 private:
     void onRender();
     void pumpEvents();
     void updateScreenSize();
+    bool enterFrame(); // true when the frame is drawn apart from the output
+    void leaveFrame();
+    void composeFrame();
+    void featherSeams();
+    void sampleFrameEdges();
 
     Application& app_;
     DisplayConfig config_;
@@ -75,6 +104,13 @@ private:
     bool videoStarted_ = false;
     std::vector<long long> fingers_; // SDL finger id by touch index - 1; -1 when free
     std::vector<ScopedSubscription> hooks_;
+    WindowPresence presence_;
+    RectI frame_;
+    TexturePtr stage_;                // the frame, when it does not fill the output
+    bool staged_ = false;             // drawing into stage_ now
+    std::vector<Color> edgeColours_;  // down the frame's two outer edges: left then right (or top, bottom)
+    int framesSinceSample_ = 1 << 20; // the edges are looked at a few times a second
+    float density_ = 1;
 };
 
 } // namespace engine

@@ -52,6 +52,9 @@ public:
     // Pixels of the current target into a texture at (dx, dy); false when the rect is outside.
     virtual bool readPixels(RectI rect, Texture& into, int dx = 0, int dy = 0) = 0;
     virtual void present() = 0;
+    // From now on "the screen" (a null target, outputSize) is this render target; null: the real
+    // screen again. The display draws a frame of the portrait shape this way and fits it into the window.
+    virtual void redirectScreen(Texture* stage) = 0;
 };
 
 } // namespace engine
