@@ -4,6 +4,8 @@
 #include "process.hpp"
 #include "tools_fixture.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -60,11 +62,20 @@ struct Capture {
     }
 };
 
+// A guided step as the meditation scene plays it: which one, from which package, for how long.
+struct Session {
+    std::string package = "ULO_TRAVEL_1_AMORCE_EN.pck";
+    std::string bank = "SoundBank_Ulo_Voyage_01_Amorce";
+    std::string step = "Voyage_01_Etape_01";
+    std::string length = "duree_06min";
+    double seconds = 360.0;
+};
+
 // `soloBus`: only that volume parameter is up, the other two buses are silent.
-void playSixMinutes(Capture& c, bool replay, const std::string& soloBus = {}) {
+void playStep(Capture& c, const Session& session, bool replay, const std::string& soloBus = {}) {
     c.wav = fs::temp_directory_path() /
-            ("ulo_capture_" + std::to_string(::getpid()) + "_" + std::string(replay ? "replay" : "first") +
-             (soloBus.empty() ? "" : "_" + soloBus) + ".wav");
+            ("ulo_capture_" + std::to_string(::getpid()) + "_" + session.step + "_" + session.length + "_" +
+             std::string(replay ? "replay" : "first") + (soloBus.empty() ? "" : "_" + soloBus) + ".wav");
     audio::EngineConfig config;
     config.capturePath = c.wav;
     audio::Engine engine(config);
@@ -72,8 +83,8 @@ void playSixMinutes(Capture& c, bool replay, const std::string& soloBus = {}) {
     engine.loadFilePackage("ULO_CORE_EN.pck");
     engine.loadBank("SoundBank_Ulo_Core.bnk");
     engine.addBasePath(tools_test::bucketRoot() / kTravelId);
-    EXPECT_TRUE(engine.loadFilePackage("ULO_TRAVEL_1_AMORCE_EN.pck"));
-    EXPECT_TRUE(engine.loadBank("SoundBank_Ulo_Voyage_01_Amorce"));
+    EXPECT_TRUE(engine.loadFilePackage(session.package));
+    EXPECT_TRUE(engine.loadBank(session.bank));
     for (const char* bus : {"Game_Parameter_Volume_Bus_Music", "Game_Parameter_Volume_Bus_Ambiance",
                             "Game_Parameter_Volume_Bus_Voice"}) {
         const bool up = soloBus.empty() || soloBus == bus;
@@ -83,9 +94,9 @@ void playSixMinutes(Capture& c, bool replay, const std::string& soloBus = {}) {
     engine.setSwitch("Switch_Situation", replay ? "Etat_rejoue" : "Etat_1er_fois", kScene);
     engine.setSwitch("Switch_Situation_Voyage", "Etat_1er_Voyage", kScene);
     engine.setSwitch("Switch_Situation_Etape", "Etat_1er_Etape", kScene);
-    engine.setSwitch("Switch_Temps_Meditation", "duree_06min", kScene);
+    engine.setSwitch("Switch_Temps_Meditation", session.length, kScene);
     bool stopped = false;
-    engine.postEvent("Play_Meditation_Voyage_01_Etape_01", kScene, "MyTravelMeditationScene",
+    engine.postEvent("Play_Meditation_" + session.step, kScene, "MyTravelMeditationScene",
                      audio::kCallbackMarker | audio::kCallbackEndOfEvent,
                      [&](const audio::CallbackInfo& info) {
                          if (info.kind != audio::CallbackKind::Marker) {
@@ -95,18 +106,53 @@ void playSixMinutes(Capture& c, bool replay, const std::string& soloBus = {}) {
                              c.debut = info.position;
                          } else if (info.label == "Meditation_End") {
                              c.end = info.position;
-                             engine.postEvent("Stop_Meditation_Voyage_01_Etape_01", kScene);
+                             engine.postEvent("Stop_Meditation_" + session.step, kScene);
                              stopped = true;
                          }
                      });
     double meditationTime = 0.0;
-    while (!stopped && engine.time() < 370.0) {
+    while (!stopped && engine.time() < session.seconds + 10.0) {
         engine.setParameter("Game_Parameter_Meditation_Current_Time", static_cast<float>(meditationTime));
         engine.advance(kFrame);
         engine.deliverCallbacks();
         meditationTime += kFrame;
     }
     engine.advance(2.0); // the stop's fade
+}
+
+void playSixMinutes(Capture& c, bool replay, const std::string& soloBus = {}) {
+    playStep(c, Session{}, replay, soloBus);
+}
+
+// The capture as float samples, through sox (the capture's own format is the engine's business).
+std::vector<float> captureSamples(const fs::path& wav) {
+    const fs::path raw = wav.string() + ".f32";
+    std::string error;
+    EXPECT_TRUE(content_builder::runProgram(
+        {"sox", wav.string(), "-t", "raw", "-e", "floating-point", "-b", "32", "-c", "2", raw.string()},
+        wav.string() + ".stats.txt", error))
+        << error;
+    std::ifstream in(raw, std::ios::binary | std::ios::ate);
+    std::vector<float> samples(static_cast<std::size_t>(in.tellg()) / sizeof(float));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    std::error_code ec;
+    fs::remove(raw, ec);
+    return samples;
+}
+
+// The largest change from one frame to the next over [from, to) seconds, either channel.
+float largestStep(const std::vector<float>& s, double from, double to) {
+    const auto first = static_cast<std::size_t>(from * 48000.0);
+    const auto last = std::min(s.size() / 2, static_cast<std::size_t>(to * 48000.0));
+    float step = 0.0f;
+    for (std::size_t i = std::max<std::size_t>(first, 1); i < last; ++i) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            step = std::max(step, std::fabs(s[2 * i + c] - s[2 * (i - 1) + c]));
+        }
+    }
+    return step;
 }
 
 } // namespace
@@ -163,4 +209,44 @@ TEST(GuidedMeditationCapture, TheThreeBusesSitAtMatchingLevels) {
     EXPECT_NEAR(musicDb, ambienceDb, 4.0);
     EXPECT_GT(voiceDb - std::max(musicDb, ambienceDb), 3.0);
     EXPECT_LT(voiceDb - std::min(musicDb, ambienceDb), 12.0);
+}
+
+// Forty minutes of a step with a cue of its own (the monastery bell over the mountain wind): the
+// ambience loop comes round twenty times and the music's sixteen, and neither their samples nor
+// their levels show where.
+void checkSeams(const fs::path& wav, double loop, const char* bus) {
+    const std::vector<float> samples = captureSamples(wav);
+    for (double at = loop; at < 2380.0; at += loop) {
+        // No jump at the seam beyond what the sound itself does in the seconds around it.
+        const float seam = largestStep(samples, at - 0.005, at + 0.005);
+        const float around =
+            std::max(largestStep(samples, at - 2.0, at - 0.005), largestStep(samples, at + 0.005, at + 2.0));
+        EXPECT_LE(seam, around) << bus << ": the loop's seam at " << at << " s";
+    }
+    double quietest = 0.0;
+    double loudest = -200.0;
+    for (double at = 30.0; at < 2360.0; at += 30.0) {
+        const double level = soxRmsDb(wav, at, 30.0);
+        quietest = at == 30.0 ? level : std::min(quietest, level);
+        loudest = std::max(loudest, level);
+    }
+    EXPECT_LT(loudest - quietest, 6.0) << bus << " holds its level through the session";
+    std::printf("40 min, %s alone: 30 s levels %.1f to %.1f dB RMS, the whole %.1f dB RMS, peak %.1f dB\n",
+                bus, quietest, loudest, soxRmsDb(wav, 20.0, 2360.0), soxLevelDb(wav, 0, 2402, "Pk lev dB"));
+}
+
+TEST(GuidedMeditationCapture, FortyMinutesOfAStepHaveNoSeamNoClickAndASteadyLevel) {
+    Session session;
+    session.package = "ULO_TRAVEL_1_FULL_EN.pck";
+    session.bank = "SoundBank_Ulo_Voyage_01_Full";
+    session.step = "Voyage_01_Etape_03";
+    session.length = "duree_40min";
+    session.seconds = 2400.0;
+    Capture ambience;
+    playStep(ambience, session, false, "Game_Parameter_Volume_Bus_Ambiance");
+    EXPECT_NEAR(ambience.end, 2400.0, 0.01);
+    checkSeams(ambience.wav, 120.0, "ambience");
+    Capture music;
+    playStep(music, session, false, "Game_Parameter_Volume_Bus_Music");
+    checkSeams(music.wav, 150.0, "music");
 }

@@ -8,23 +8,25 @@
 
 namespace content_builder {
 
-LoopFigures loopFigures(const Samples& loop) {
+LoopFigures loopFigures(const Samples& loop, double around) {
     LoopFigures f;
     f.frames = loop.frames();
     const std::size_t ch = static_cast<std::size_t>(loop.channels);
     if (f.frames < 2) {
         return f;
     }
-    for (std::size_t c = 0; c < ch; ++c) {
-        f.jump = std::max(f.jump,
-                          static_cast<double>(std::fabs(loop.data[c] - loop.data[(f.frames - 1) * ch + c])));
-    }
-    for (std::size_t i = 1; i < f.frames; ++i) {
+    auto step = [&](std::size_t to, std::size_t from) {
+        double s = 0.0;
         for (std::size_t c = 0; c < ch; ++c) {
-            f.largestStep =
-                std::max(f.largestStep,
-                         static_cast<double>(std::fabs(loop.data[i * ch + c] - loop.data[(i - 1) * ch + c])));
+            s = std::max(s,
+                         static_cast<double>(std::fabs(loop.data[to * ch + c] - loop.data[from * ch + c])));
         }
+        return s;
+    };
+    f.jump = step(0, f.frames - 1);
+    const std::size_t span = std::min(f.frames / 2, static_cast<std::size_t>(around * kRate));
+    for (std::size_t i = 1; i <= span; ++i) {
+        f.largestStep = std::max({f.largestStep, step(i, i - 1), step(f.frames - i, f.frames - i - 1)});
     }
     return f;
 }

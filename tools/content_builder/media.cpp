@@ -22,7 +22,7 @@ namespace {
 std::atomic<unsigned> gSerial{0};
 
 // Bumped whenever the processing below changes, so old cache entries are not reused.
-constexpr const char* kPipelineVersion = "media-5";
+constexpr const char* kPipelineVersion = "media-6";
 
 // Loops whose seam clicks once encoded are encoded again, a step better each time, up to this.
 constexpr double kBestQuality = 10.0;
