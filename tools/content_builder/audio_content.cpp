@@ -1,6 +1,7 @@
 #include "audio_content.hpp"
 
 #include "audio/content_writer.hpp"
+#include "guidance_schedule.hpp"
 #include "naming.hpp"
 
 #include <algorithm>
@@ -143,28 +144,8 @@ void transportEvents(Bank& bank, const std::string& structure, const std::string
     bank.event(resumeName, {Action("resume", structure, kPauseFade)});
 }
 
-// Places the guidance lines between the opening and the closing, evenly; lines that do not fit a
-// short session are left out from the end.
-std::vector<double> spreadGuidance(double from, double to, std::vector<double> lengths) {
-    while (!lengths.empty()) {
-        double total = 0;
-        for (double l : lengths) {
-            total += l;
-        }
-        const std::size_t n = lengths.size();
-        const double gap = n > 1 ? (to - from - total) / static_cast<double>(n - 1) : 0.0;
-        if (to - from >= total && (n == 1 || gap >= 8.0)) {
-            std::vector<double> starts;
-            double at = n == 1 ? from + (to - from - total) / 2.0 : from;
-            for (double l : lengths) {
-                starts.push_back(at);
-                at += l + gap;
-            }
-            return starts;
-        }
-        lengths.pop_back();
-    }
-    return {};
+std::string checkInName(int travel, std::size_t index) {
+    return "v" + twoDigits(travel) + "_checkin_" + twoDigits(static_cast<int>(index) + 1);
 }
 
 void guidedStep(Bank& bank, const Travel& travel, int index) {
@@ -204,6 +185,18 @@ void guidedStep(Bank& bank, const Travel& travel, int index) {
     }
     double closingSeconds = 0;
     const std::string closing = bank.voice(key + "_closing", step.closing, closingSeconds);
+    // The travel's check-ins, each step starting at another place in the pool; declared when used.
+    std::vector<PoolLine> pool;
+    for (std::size_t c = 0; c < travel.checkIns.size(); ++c) {
+        double seconds = 0;
+        bank.voice(checkInName(t, c), travel.checkIns[c].say, seconds);
+        pool.push_back({seconds, travel.checkIns[c].silence});
+    }
+    const std::size_t poolStart = pool.empty() ? 0 : (static_cast<std::size_t>(index) * 5) % pool.size();
+    auto checkIn = [&](std::size_t c) {
+        double seconds = 0;
+        return bank.voice(checkInName(t, c), travel.checkIns[c].say, seconds);
+    };
 
     std::map<std::string, std::string> byLength;
     for (int l = 0; l < 8; ++l) {
@@ -217,10 +210,9 @@ void guidedStep(Bank& bank, const Travel& travel, int index) {
             clips.emplace_back(0.0, cue, d, kBedFadeIn, kBedFadeOut);
         }
         const double guidanceFrom = kOpeningAt + std::max(firstSeconds, replaySeconds) + kGuidanceMargin;
-        std::vector<double> starts =
-            spreadGuidance(guidanceFrom, closingAt - kGuidanceMargin, guidanceSeconds);
-        for (std::size_t g = 0; g < starts.size(); ++g) {
-            clips.emplace_back(starts[g], guidance[g]);
+        for (const PlacedLine& line :
+             scheduleGuidance(guidanceFrom, closingAt - kGuidanceMargin, guidanceSeconds, pool, poolStart)) {
+            clips.emplace_back(line.at, line.checkIn ? checkIn(line.index) : guidance[line.index]);
         }
         clips.emplace_back(closingAt, closing);
         clips.emplace_back(endBell, bell, kEndBellBefore, 0.0, kEndBellFade);

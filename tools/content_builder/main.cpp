@@ -8,6 +8,7 @@
 #include "process.hpp"
 #include "report.hpp"
 #include "sources.hpp"
+#include "voice.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -89,11 +90,17 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(work, ec);
     const std::string versions =
-        firstLine(content_builder::programOutput({"espeak-ng", "--version"}, work / "probe.txt")) + "\n" +
+        content_builder::voiceEngineVersion(sources.voice, work / "probe.txt") + "\n" +
         firstLine(content_builder::programOutput({"sox", "--version"}, work / "probe.txt"));
     if (versions.size() < 4) {
-        return fail("espeak-ng and sox are needed (Debian packages espeak-ng, sox, libsox-fmt-all)");
+        return fail("flite (or festival) and sox are needed (Debian packages flite, sox, libsox-fmt-all)");
     }
+    // The configured voice must be the one heard: a voice or variant that does not take effect fails.
+    std::string voiceSummary;
+    if (!content_builder::VoiceRenderer(work, sources.voice, versions).check(voiceSummary, error)) {
+        return fail(error);
+    }
+    std::printf("ulo_content_builder: %s\n", voiceSummary.c_str());
 
     // Audio: learn the media the banks need, render them in parallel, then assemble for real.
     content_builder::MediaLibrary library;
@@ -115,6 +122,19 @@ int main(int argc, char** argv) {
     if (!content_builder::runJobs(tasks, jobs, error)) {
         return fail(error);
     }
+    std::vector<std::vector<std::string>> lines;
+    for (const auto& [entry, job] : mediaJobs) {
+        if (job.voice) {
+            lines.push_back(job.sentences);
+        }
+    }
+    content_builder::VoicePace pace;
+    if (!content_builder::VoiceRenderer(work, sources.voice, versions).pace(lines, pace, error)) {
+        return fail(error);
+    }
+    std::printf("ulo_content_builder: %zu voice lines, %d words, %.0f words a minute (%.0f with the gaps "
+                "between sentences)\n",
+                lines.size(), pace.words, pace.articulationWpm, pace.speechWpm);
     std::map<std::string, content_builder::Medium> media;
     for (std::size_t i = 0; i < mediaJobs.size(); ++i) {
         media[mediaJobs[i].first] = rendered[i];

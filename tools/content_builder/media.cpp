@@ -1,5 +1,6 @@
-#include "loudness.hpp"
 #include "media.hpp"
+
+#include "loudness.hpp"
 #include "process.hpp"
 
 #include <algorithm>
@@ -41,26 +42,6 @@ std::string formatSeconds(double s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", s);
     return buf;
-}
-
-std::string xmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::vector<std::string> rawArgs(int channels) {
@@ -126,11 +107,7 @@ std::string MediaRenderer::key(const MediaJob& job) const {
     std::ostringstream d;
     d << kPipelineVersion << '\n' << versions_ << "\nq=" << quality_ << '\n';
     if (job.voice) {
-        d << "voice " << voice_.voice << ' ' << voice_.speed << ' ' << voice_.pitch << ' ' << voice_.wordGap
-          << ' ' << voice_.pauseMs << ' ' << voice_.levelDb;
-        for (const std::string& e : voice_.effects) {
-            d << ' ' << e;
-        }
+        d << "voice " << voice_.describe();
         for (const std::string& s : job.sentences) {
             d << '\n' << s;
         }
@@ -234,33 +211,9 @@ bool MediaRenderer::encode(const Samples& samples, const fs::path& tmp, double q
 
 bool MediaRenderer::renderVoice(const MediaJob& job, const fs::path& tmp, Samples& out,
                                 std::string& error) const {
-    std::string ssml = "<speak>";
-    for (std::size_t i = 0; i < job.sentences.size(); ++i) {
-        if (i > 0) {
-            ssml += "<break time=\"" + std::to_string(voice_.pauseMs) + "ms\"/>";
-        }
-        ssml += xmlEscape(job.sentences[i]);
-    }
-    ssml += "</speak>";
-    const std::string wav = tmp.string() + ".speech.wav";
-    if (!runProgram({"espeak-ng", "-m", "-v", voice_.voice, "-s", std::to_string(voice_.speed), "-p",
-                     std::to_string(voice_.pitch), "-g", std::to_string(voice_.wordGap), "-w", wav, ssml},
-                    tmp.string() + ".log", error)) {
+    if (!VoiceRenderer(work_, voice_, versions_).render(job.sentences, tmp, out, error)) {
         return false;
     }
-    std::vector<std::string> convert = {"sox", "-R", wav};
-    for (const std::string& a : rawArgs(1)) {
-        convert.push_back(a);
-    }
-    const std::string raw = tmp.string() + ".speech.f32";
-    convert.push_back(raw);
-    convert.insert(convert.end(), voice_.effects.begin(), voice_.effects.end());
-    if (!runProgram(convert, tmp.string() + ".log", error) || !readRawFloat(raw, 1, out, error)) {
-        return false;
-    }
-    std::error_code ec;
-    fs::remove(wav, ec);
-    fs::remove(raw, ec);
     double gain = voice_.levelDb - activeRmsDb(out);
     gain = std::min(gain, -3.0 - peakDb(out)); // speech peaks stay 3 dB clear of full scale
     applyGainDb(out, gain);

@@ -3,6 +3,7 @@
 #include "bed_events.hpp"
 #include "loop_check.hpp"
 #include "samples.hpp"
+#include "voice.hpp"
 
 #include <filesystem>
 #include <string>
@@ -36,16 +37,6 @@ struct Recipe {
     std::vector<Layer> layers;
 };
 
-struct VoiceSettings {
-    std::string voice = "en-gb+f3";
-    int speed = 120;
-    int pitch = 38;
-    int wordGap = 4;
-    int pauseMs = 900; // between the sentences of a line
-    std::vector<std::string> effects;
-    double levelDb = -20.0;
-};
-
 struct MediaJob {
     std::string entry; // file name inside a package: "media/<name>.ogg"
     bool voice = false;
@@ -65,7 +56,7 @@ struct Medium {
     LoopFigures seam;
 };
 
-// Renders voices (espeak-ng, then sox) and sounds (sox layers mixed here), normalises their level
+// Renders voices (voice.hpp) and sounds (sox layers mixed here), normalises their level
 // and encodes them to Ogg Vorbis. Results are cached in the work folder under a hash of everything
 // that shapes them, so an unchanged medium is never rendered twice. Safe to call from many threads.
 class MediaRenderer {

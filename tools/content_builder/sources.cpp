@@ -234,14 +234,9 @@ bool readSources(const fs::path& dir, Sources& out, std::string& error) {
         out.remotePrefix = text(settings, "remotePrefix", "settings.json");
         out.quality = number(settings, "quality", 2.0);
         const json& v = need(settings, "voice", "settings.json");
-        out.voice.voice = text(v, "voice", "settings.json voice");
-        out.voice.speed = static_cast<int>(number(v, "speed", 120));
-        out.voice.pitch = static_cast<int>(number(v, "pitch", 40));
-        out.voice.wordGap = static_cast<int>(number(v, "wordGap", 4));
-        out.voice.pauseMs = static_cast<int>(number(v, "pauseMs", 900));
-        out.voice.levelDb = number(v, "level", -20.0);
-        if (v.contains("sox")) {
-            out.voice.effects = v.at("sox").get<std::vector<std::string>>();
+        std::string voiceError;
+        if (!parseVoiceSettings(v, out.voice, voiceError)) {
+            throw SourceError{"settings.json voice: " + voiceError};
         }
 
         const json sounds = readJson(dir / "sounds.json");
@@ -279,6 +274,14 @@ bool readSources(const fs::path& dir, Sources& out, std::string& error) {
             checkRecipe(out, travel.music, file);
             checkRecipe(out, travel.ambience, file);
             checkRecipe(out, travel.bell, file);
+            if (body.contains("checkIns")) {
+                for (const json& c : body.at("checkIns")) {
+                    const bool silence = c.is_object();
+                    travel.checkIns.push_back(
+                        {sentences(silence ? need(c, "silence", file + " checkIns") : c, file + " checkIns"),
+                         silence});
+                }
+            }
             int n = 0;
             for (const json& s : need(body, "steps", file)) {
                 travel.steps.push_back(step(s, file + " steps[" + std::to_string(n++) + "]"));

@@ -46,6 +46,13 @@ struct Step {
     std::string cue; // a loop of the step's own sounds over the beds (rain, birds, a far bell); may be empty
 };
 
+// A line the guide says now and then through a long session (the breath, the body, the place), or
+// one that announces the silence after it, which is then a little longer.
+struct CheckIn {
+    Sentences say;
+    bool silence = false;
+};
+
 struct Soundscape {
     std::string title;
     std::string music;
@@ -59,7 +66,8 @@ struct Travel {
     std::string music;
     std::string ambience;
     std::string bell;
-    std::vector<Step> steps; // 7, or 8 with a bonus step
+    std::vector<Step> steps;       // 7, or 8 with a bonus step
+    std::vector<CheckIn> checkIns; // the pool the steps draw on
     std::vector<Soundscape> soundscapes;
     std::vector<Cue> cues;
 };
