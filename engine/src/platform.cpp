@@ -23,6 +23,7 @@ struct PlatformState {
     std::chrono::steady_clock::time_point probedAt{};
     NetworkReachability probed = NetworkReachability::NotReachable;
     bool hasProbe = false;
+    std::string clipboard; // without a video system
 };
 
 PlatformState& state() {
@@ -171,6 +172,24 @@ SleepTimeout Platform::sleepTimeout() {
 
 void Platform::setTargetFrameRate(int fps) {
     Time::setTargetFrameRate(fps);
+}
+
+void Platform::setClipboardText(const std::string& text) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) == 0) {
+        return;
+    }
+    state().clipboard = text;
+}
+
+std::string Platform::clipboardText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (char* text = SDL_GetClipboardText()) {
+            std::string out = text;
+            SDL_free(text);
+            return out;
+        }
+    }
+    return state().clipboard;
 }
 
 void Platform::reset() {

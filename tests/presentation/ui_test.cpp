@@ -292,6 +292,153 @@ TEST(Events, InputFieldsTakeFocusTypingAndBackspace) {
     EXPECT_FALSE(field.isFocused());
 }
 
+// A field of the gallery's kind: background, text and placeholder.
+InputField& addField(Scene& s, const char* name, Vec2 position) {
+    auto& box = s.rect(s.canvas(), name, position, {800, 120});
+    auto& background = box.addComponent<Image>();
+    auto& text = s.rect(box, "Text", {0, 0}, {760, 100}).addComponent<Text>();
+    auto& field = box.addComponent<InputField>();
+    field.textComponent = Handle<Text>(text);
+    field.targetGraphic = Handle<Graphic>(background);
+    return field;
+}
+
+struct Keys {
+    engine::testing::Harness& h;
+    // Presses a key with modifiers held, `times` times.
+    void press(std::int32_t key, std::initializer_list<std::int32_t> held = {}, int times = 1) {
+        for (auto k : held) {
+            Input::keyDown(k);
+        }
+        for (int i = 0; i < times; ++i) {
+            h.pressKey(key);
+        }
+        for (auto k : held) {
+            Input::keyUp(k);
+        }
+        h.frame();
+    }
+    void type(const std::string& text) {
+        for (char c : text) {
+            Input::typeText(static_cast<unsigned char>(c));
+        }
+        h.frame();
+    }
+};
+
+TEST(Events, AFieldIsEditedAtItsCaretWithSelectionAndTheClipboard) {
+    Scene s(540, 960);
+    auto& field = addField(s, "Name", {0, 0});
+    Keys keys{s.harness};
+    s.harness.tap(s.centreOf(field.object()));
+    ASSERT_TRUE(field.isFocused());
+    keys.type("hello world");
+    keys.press(SDLK_LEFT, {}, 5);
+    keys.type("big ");
+    EXPECT_EQ(field.text(), "hello big world") << "typed at the caret";
+    keys.press(SDLK_HOME);
+    keys.press(SDLK_DELETE);
+    EXPECT_EQ(field.text(), "ello big world");
+    keys.press(SDLK_END);
+    keys.press(SDLK_BACKSPACE);
+    EXPECT_EQ(field.text(), "ello big worl");
+
+    keys.press(SDLK_LEFT, {SDLK_LSHIFT}, 4);
+    EXPECT_EQ(field.selectedText(), "worl");
+    keys.press(SDLK_c, {SDLK_LCTRL});
+    EXPECT_EQ(Platform::clipboardText(), "worl");
+    keys.press(SDLK_x, {SDLK_LCTRL});
+    EXPECT_EQ(field.text(), "ello big ");
+    keys.press(SDLK_v, {SDLK_LCTRL}, 2);
+    EXPECT_EQ(field.text(), "ello big worlworl");
+    keys.press(SDLK_LEFT, {SDLK_LCTRL});
+    keys.press(SDLK_RIGHT, {SDLK_LSHIFT}, 2);
+    EXPECT_EQ(field.selectedText(), "wo") << "a word back, then two characters selected";
+    keys.press(SDLK_LEFT);
+    EXPECT_EQ(field.caret(), 9u) << "Left without Shift goes to the selection's start";
+    EXPECT_EQ(field.selectedText(), "");
+
+    Platform::setClipboardText("line one\nline\ttwo");
+    keys.press(SDLK_a, {SDLK_LCTRL});
+    keys.press(SDLK_v, {SDLK_LCTRL});
+    EXPECT_EQ(field.text(), "line one line two") << "pasted on one line, replacing the selection";
+    keys.press(SDLK_a, {SDLK_LCTRL});
+    for (std::int32_t c : {0xE9, 0x74, 0xE9}) {
+        Input::typeText(c);
+    }
+    s.harness.frame();
+    keys.press(SDLK_LEFT);
+    keys.press(SDLK_BACKSPACE);
+    EXPECT_EQ(field.text(), "\xC3\xA9\xC3\xA9") << "whole characters go";
+
+    field.characterLimit = 4;
+    Platform::setClipboardText("abcdef");
+    keys.press(SDLK_v, {SDLK_LCTRL});
+    EXPECT_EQ(field.text(), "\xC3\xA9"
+                            "ab"
+                            "\xC3\xA9")
+        << "a paste fills up to the limit";
+}
+
+TEST(Events, APressPutsTheCaretWhereItLandsAndADragSelects) {
+    Scene s(540, 960);
+    auto& field = addField(s, "Name", {0, 0});
+    field.setText("calm waters");
+    s.harness.tap(s.centreOf(field.object()));
+    ASSERT_TRUE(field.isFocused());
+    Text& text = *field.textComponent;
+    const Vec2 centre = s.centreOf(text.object());
+    const float half = text.renderedSize().x * 0.5f * 0.5f; // canvas units to pixels at scale 0.5
+    const Vec2 start = centre - Vec2{half - 1, 0}, end = centre + Vec2{half - 1, 0};
+    s.harness.tap(start);
+    EXPECT_EQ(field.caret(), 0u);
+    s.harness.touchDown(end);
+    s.harness.frame();
+    EXPECT_EQ(field.caret(), field.text().size());
+    s.harness.touchMove(centre);
+    s.harness.frame();
+    s.harness.touchMove(start);
+    s.harness.frame();
+    s.harness.touchUp(start);
+    s.harness.frame();
+    EXPECT_EQ(field.selectedText(), "calm waters") << "dragged from the end to the start";
+    EXPECT_TRUE(field.isFocused());
+}
+
+TEST(Events, TabMovesTheFocusThroughFieldsAndButtonsAndEnterPresses) {
+    Scene s(540, 960);
+    auto& counter = s.harness.world().createObject("Counter").addComponent<ClickCounter>();
+    auto& first = addField(s, "First", {0, 300});
+    auto& second = addField(s, "Second", {0, 100});
+    auto& buttonObject = s.rect(s.canvas(), "Go", {0, -100}, {400, 120});
+    buttonObject.addComponent<Image>();
+    auto& button = buttonObject.addComponent<Button>();
+    button.onClick.addBinding(bind(counter, "Clicked"));
+    Keys keys{s.harness};
+    s.harness.tap(s.centreOf(first.object()));
+    ASSERT_TRUE(first.isFocused());
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(second.isFocused());
+    EXPECT_FALSE(first.isFocused());
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(button.hasFocus());
+    EXPECT_FALSE(second.isFocused());
+    keys.press(SDLK_RETURN);
+    EXPECT_EQ(counter.clicks, 1) << "Enter presses the focused button";
+    keys.press(SDLK_SPACE);
+    EXPECT_EQ(counter.clicks, 2);
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(first.isFocused()) << "round to the first again";
+    keys.press(SDLK_TAB, {SDLK_LSHIFT});
+    EXPECT_TRUE(button.hasFocus()) << "Shift+Tab goes back";
+    button.interactable = false;
+    keys.press(SDLK_TAB);
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(second.isFocused());
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(first.isFocused()) << "a button that cannot be pressed is passed over";
+}
+
 TEST(Events, AScrollingListTakesDragsFromItsButtonsAndSpringsBack) {
     Scene s(540, 960);
     auto& view = s.rect(s.canvas(), "List", {0, 0}, {600, 800});

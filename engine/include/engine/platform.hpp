@@ -41,6 +41,10 @@ public:
 
     static void setTargetFrameRate(int fps);
 
+    // The system clipboard (SDL's, with a window); headless runs keep one of their own.
+    static void setClipboardText(const std::string& text);
+    static std::string clipboardText();
+
     static void reset(); // back to defaults (tests)
 };
 

@@ -6,6 +6,7 @@
 #include "engine/render/particles.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/time.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"
@@ -360,9 +361,28 @@ void renderAllCameras(Renderer& renderer) {
 }
 
 // [SECTION] user interface
+
+namespace {
+// Around a button that has the keyboard focus (Tab): a soft ring just outside its rectangle, its
+// corners left open so that it sits calmly around rounded pictures.
+void drawFocusRing(UiPainter& painter, const RectGeometry& g) {
+    constexpr float kGap = 6, kWidth = 4;
+    const Color ring{0.18f, 0.29f, 0.31f, 0.75f};
+    const Vec2 inLo = g.min - Vec2{kGap, kGap}, inHi = g.max + Vec2{kGap, kGap};
+    const Vec2 lo = inLo - Vec2{kWidth, kWidth}, hi = inHi + Vec2{kWidth, kWidth};
+    const Vec2 uv0{0, 0}, uv1{1, 1};
+    painter.quad(nullptr, g.toCanvas, {inLo.x + kGap, lo.y}, {inHi.x - kGap, inLo.y}, uv0, uv1, ring);
+    painter.quad(nullptr, g.toCanvas, {inLo.x + kGap, inHi.y}, {inHi.x - kGap, hi.y}, uv0, uv1, ring);
+    painter.quad(nullptr, g.toCanvas, {lo.x, inLo.y + kGap}, {inLo.x, inHi.y - kGap}, uv0, uv1, ring);
+    painter.quad(nullptr, g.toCanvas, {inHi.x, inLo.y + kGap}, {hi.x, inHi.y - kGap}, uv0, uv1, ring);
+}
+} // namespace
+
 void renderCanvases(Renderer& renderer) {
     auto& s = scratch();
     collectUi(s.ui);
+    const auto* button = dynamic_cast<const Button*>(EventSystem::current().focused());
+    const Graphic* ringed = button && button->hasFocus() ? button->graphic() : nullptr;
     const Canvas* current = nullptr;
     bool started = false;
     UiPainter& painter = s.painter;
@@ -380,6 +400,9 @@ void renderCanvases(Renderer& renderer) {
         }
         if (item.graphic->isActiveAndEnabled()) {
             item.graphic->draw(painter);
+            if (item.graphic == ringed) {
+                drawFocusRing(painter, item.graphic->geometry());
+            }
         }
     }
     if (started) {

@@ -26,7 +26,7 @@ Color Button::wantedTint() const {
     if (!interactable) {
         return disabledColor;
     }
-    return pressed_ ? pressedColor : normalColor;
+    return pressed_ ? pressedColor : focused_ ? focusedColor : normalColor;
 }
 
 void Button::update() {
@@ -61,6 +61,12 @@ void Button::onPointerDown(const PointerEvent&) {
 
 void Button::onPointerUp(const PointerEvent&) {
     pressed_ = false;
+}
+
+void Button::onSubmit() {
+    if (interactable && isActiveAndEnabled()) {
+        onClick.invoke();
+    }
 }
 
 void Button::onPointerClick(const PointerEvent&) {

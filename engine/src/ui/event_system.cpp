@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 
+#include <SDL_keycode.h>
 #include <algorithm>
 
 namespace engine {
@@ -151,12 +152,53 @@ void EventSystem::setFocus(Component* component) {
         h->onFocus();
     }
     if (textInputSwitch_) {
-        textInputSwitch_(component != nullptr);
+        auto* h = asPointerHandler(component);
+        textInputSwitch_(h && h->wantsFocus());
+    }
+}
+
+void EventSystem::moveFocus(int direction) {
+    std::vector<Component*> order;
+    for (const UiItem& item : items_) {
+        SceneObject& o = item.graphic->object();
+        for (std::size_t i = 0; i < o.componentCount(); ++i) {
+            Component* c = o.component(i);
+            auto* h = asPointerHandler(c);
+            if (h && c->isActiveAndEnabled() && h->takesTabFocus() &&
+                std::find(order.begin(), order.end(), c) == order.end()) {
+                order.push_back(c);
+            }
+        }
+    }
+    if (order.empty()) {
+        return;
+    }
+    const auto at = std::find(order.begin(), order.end(), focused_.get());
+    const auto n = static_cast<std::ptrdiff_t>(order.size());
+    std::ptrdiff_t next = 0;
+    if (at != order.end()) {
+        next = ((at - order.begin()) + direction + n) % n;
+    } else if (direction < 0) {
+        next = n - 1;
+    }
+    setFocus(order[static_cast<std::size_t>(next)]);
+}
+
+void EventSystem::keys() {
+    if (Input::getKeyDown(SDLK_TAB)) {
+        moveFocus(Input::getKey(SDLK_LSHIFT) || Input::getKey(SDLK_RSHIFT) ? -1 : 1);
+    } else if (Input::getKeyDown(SDLK_RETURN) || Input::getKeyDown(SDLK_KP_ENTER) ||
+               Input::getKeyDown(SDLK_SPACE)) {
+        Component* c = focused_.get();
+        if (auto* h = asPointerHandler(c); h && c->isActiveAndEnabled()) {
+            h->onSubmit();
+        }
     }
 }
 
 void EventSystem::process() {
     collectUi(items_);
+    keys();
     for (const Touch& t : Input::touches()) {
         auto p = std::find_if(pointers_.begin(), pointers_.end(),
                               [&](const Pointer& q) { return q.fingerId == t.fingerId; });

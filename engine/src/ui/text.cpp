@@ -2,6 +2,9 @@
 
 #include "engine/log.hpp"
 #include "engine/render/assets.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rect_geometry.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -233,32 +236,111 @@ bool Text::render(float canvasScale, int wrapPixels) {
     return true;
 }
 
+float Text::advanceTo(std::size_t byte) const {
+    TTF_Font* f = renderedPixelSize_ > 0 ? Fonts::get(font, renderedPixelSize_) : nullptr;
+    int w = 0, h = 0;
+    if (!f || byte == 0 ||
+        TTF_SizeUTF8(f, text_.substr(0, std::min(byte, text_.size())).c_str(), &w, &h) != 0) {
+        return 0;
+    }
+    return static_cast<float>(w) / drawnScale_;
+}
+
+std::size_t Text::byteAt(Vec2 local) {
+    const Canvas* canvas = nullptr;
+    geometry_ = rectGeometryOf(object(), &canvas);
+    Vec2 at;
+    layoutEditing(canvas ? canvas->scaleFactor() : 1.0f, at);
+    const float x = local.x - textOrigin_;
+    std::size_t best = 0;
+    float bestDistance = std::fabs(x);
+    for (std::size_t i = 1; i <= text_.size(); ++i) {
+        if (i < text_.size() && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) {
+            continue; // inside a character
+        }
+        const float d = std::fabs(advanceTo(i) - x);
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool Text::layoutEditing(float scale, Vec2& at) {
+    drawnScale_ = scale;
+    const bool has = render(scale, 0);
+    const Vec2 lo = geometry_.min, hi = geometry_.max;
+    const Vec2 size = has ? renderedSize_ : Vec2{0, fontSize * 1.17f};
+    const float width = hi.x - lo.x;
+    const float caretWidth = std::max(3.0f, fontSize * 0.06f);
+    const float caretX = advanceTo(edit_.caret);
+    float x;
+    if (size.x + caretWidth <= width) {
+        scroll_ = 0;
+        const int column = alignColumn(alignment);
+        x = column == 0 ? lo.x : column == 1 ? (lo.x + hi.x - size.x) * 0.5f : hi.x - size.x;
+    } else {
+        // Scroll only as far as it takes to keep the caret in view.
+        scroll_ = std::min(std::max(scroll_, caretX + caretWidth - width), caretX);
+        scroll_ = std::max(0.0f, std::min(scroll_, size.x + caretWidth - width));
+        x = lo.x;
+    }
+    textOrigin_ = x - scroll_;
+    const int row = alignRow(alignment);
+    at = {x, row == 0 ? hi.y - size.y : row == 1 ? (lo.y + hi.y - size.y) * 0.5f : lo.y};
+    return has;
+}
+
+void Text::drawEditing(UiPainter& painter, Color c) {
+    Vec2 at;
+    const bool has = layoutEditing(painter.canvasScale(), at);
+    const Vec2 lo = geometry_.min, hi = geometry_.max;
+    const Vec2 size = has ? renderedSize_ : Vec2{0, fontSize * 1.17f};
+    const float width = hi.x - lo.x;
+    const float caretWidth = std::max(3.0f, fontSize * 0.06f);
+    const float caretX = advanceTo(edit_.caret);
+    const float x = at.x, y = at.y;
+    if (edit_.selectionFrom != edit_.selectionTo) {
+        const float a =
+            std::clamp(textOrigin_ + advanceTo(std::min(edit_.selectionFrom, edit_.selectionTo)), lo.x, hi.x);
+        const float b =
+            std::clamp(textOrigin_ + advanceTo(std::max(edit_.selectionFrom, edit_.selectionTo)), lo.x, hi.x);
+        painter.quad(nullptr, geometry_.toCanvas, {a, y}, {b, y + size.y}, {0, 0}, {1, 1},
+                     edit_.selectionColor);
+    }
+    if (has && c.a > 0 && size.x > 0) {
+        const float shown = std::min(size.x - scroll_, width);
+        const Vec2 uvLo{scroll_ / size.x, 0}, uvHi{(scroll_ + shown) / size.x, 1};
+        painter.quad(texture_.get(), geometry_.toCanvas, {x, y}, {x + shown, y + size.y}, uvLo, uvHi, c);
+    }
+    if (edit_.caretOn) {
+        const float h = fontSize * 1.05f;
+        const float cx = std::min(textOrigin_ + caretX, hi.x - caretWidth);
+        const float cy = y + (size.y - h) * 0.5f;
+        painter.quad(nullptr, geometry_.toCanvas, {cx, cy}, {cx + caretWidth, cy + h}, {0, 0}, {1, 1},
+                     edit_.caretColor);
+    }
+}
+
 void Text::draw(UiPainter& painter) {
     const Color c = drawColor();
     const float scale = painter.canvasScale();
+    drawnScale_ = scale;
     const Vec2 lo = geometry_.min, hi = geometry_.max;
-    const int wrapPixels =
-        wrap && !keepEndVisible_ ? std::max(1, static_cast<int>((hi.x - lo.x) * scale)) : 0;
-    const bool has = render(scale, wrapPixels);
-    Vec2 size = has ? renderedSize_ : Vec2{0, fontSize * 1.17f};
-    Vec2 uvLo{0, 0}, uvHi{1, 1};
-    const float width = hi.x - lo.x;
-    if (keepEndVisible_ && size.x > width && size.x > 0) {
-        uvLo.x = 1 - width / size.x;
-        size.x = width;
+    if (edit_.active) {
+        drawEditing(painter, c);
+        return;
     }
+    const int wrapPixels = wrap ? std::max(1, static_cast<int>((hi.x - lo.x) * scale)) : 0;
+    const bool has = render(scale, wrapPixels);
+    const Vec2 size = has ? renderedSize_ : Vec2{0, fontSize * 1.17f};
+    const Vec2 uvLo{0, 0}, uvHi{1, 1};
     const int column = alignColumn(alignment), row = alignRow(alignment);
     const float x = column == 0 ? lo.x : column == 1 ? (lo.x + hi.x - size.x) * 0.5f : hi.x - size.x;
     const float y = row == 0 ? hi.y - size.y : row == 1 ? (lo.y + hi.y - size.y) * 0.5f : lo.y;
     if (has && c.a > 0) {
         painter.quad(texture_.get(), geometry_.toCanvas, {x, y}, {x + size.x, y + size.y}, uvLo, uvHi, c);
-    }
-    if (caretVisible_) {
-        const float h = fontSize * 1.05f;
-        const float cx = has ? x + size.x + 2 : x;
-        const float cy = y + (size.y - h) * 0.5f;
-        painter.quad(nullptr, geometry_.toCanvas, {cx, cy}, {cx + std::max(3.0f, fontSize * 0.06f), cy + h},
-                     {0, 0}, {1, 1}, caretColor_);
     }
 }
 

@@ -9,6 +9,8 @@
 //                   (at once when it is the pressed handler itself, as a slider is); a drag taken
 //                   by another handler (a scrolling list) cancels the press and its click
 // A press also moves the keyboard focus: to the pressed handler when it wants focus, else nowhere.
+// Keys: Tab moves the focus to the next field or button in drawing order (Shift+Tab: back), and
+// Enter (or Space) presses a focused button.
 
 #include "engine/handle.hpp"
 #include "engine/math.hpp"
@@ -40,7 +42,9 @@ public:
     virtual ~PointerHandler() = default;
     virtual bool handlesPress() const { return true; }
     virtual bool handlesDrag() const { return false; }
-    virtual bool wantsFocus() const { return false; }
+    virtual bool wantsFocus() const { return false; } // a press gives it the keyboard (typing)
+    virtual bool takesTabFocus() const { return wantsFocus(); }
+    virtual void onSubmit() {} // Enter or Space while it has the focus
     virtual void onPointerDown(const PointerEvent&) {}
     virtual void onPointerUp(const PointerEvent&) {}
     virtual void onPointerClick(const PointerEvent&) {}
@@ -105,6 +109,8 @@ private:
         Component* drag = nullptr;
     };
     Hit hitAt(Vec2 position);
+    void keys();
+    void moveFocus(int direction);
     void began(const struct Touch& t);
     void moved(Pointer& p, const struct Touch& t);
     void ended(Pointer& p, const struct Touch& t, bool cancelled);

@@ -40,12 +40,19 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
 
-    // Input fields: a caret after the last character, and the end kept in view on one line.
-    void setCaret(bool visible, Color color = {0.2f, 0.2f, 0.2f, 1}) {
-        caretVisible_ = visible;
-        caretColor_ = color;
-    }
-    void setKeepEndVisible(bool on) { keepEndVisible_ = on; }
+    // Input fields: one line with a caret at a byte of the text and a selection behind the glyphs;
+    // the text scrolls so the caret stays in view.
+    struct EditView {
+        bool active = false;
+        bool caretOn = false;
+        std::size_t caret = 0;                          // byte index
+        std::size_t selectionFrom = 0, selectionTo = 0; // bytes; none when equal
+        Color caretColor{0.2f, 0.2f, 0.2f, 1};
+        Color selectionColor{0.55f, 0.72f, 0.86f, 0.5f};
+    };
+    void setEditView(const EditView& view) { edit_ = view; }
+    // The byte boundary nearest to a point in the rectangle's own frame, where it is drawn.
+    std::size_t byteAt(Vec2 local);
 
     // Size in canvas units of the text as last rendered (0 before the first draw).
     Vec2 renderedSize() const { return renderedSize_; }
@@ -72,9 +79,14 @@ private:
     int renderedWrap_ = -1;
     TextAnchor renderedAlignment_ = TextAnchor::MiddleCenter;
     Vec2 renderedSize_{};
-    bool caretVisible_ = false;
-    Color caretColor_{};
-    bool keepEndVisible_ = false;
+    void drawEditing(UiPainter& painter, Color color);
+    bool layoutEditing(float canvasScale, Vec2& at); // where the visible line starts; false: no text
+    float advanceTo(std::size_t byte) const;         // canvas units from the start of the text
+
+    EditView edit_;
+    float scroll_ = 0;     // canvas units of the line scrolled out on the left
+    float textOrigin_ = 0; // where byte 0 was drawn, in the rectangle's frame
+    float drawnScale_ = 1;
 };
 
 // The font files behind the names above; fonts open once per size and stay open (closeAll also
