@@ -1,6 +1,7 @@
 // The save-file loader on arbitrary bytes: parse, pad and repair, then the progress rules on the
 // result. Whatever the bytes, the loaded record keeps the invariants the scenes rely on and writes
 // back to a file that reads the same.
+#include "core/file_io.hpp"
 #include "core/game_manager.hpp"
 #include "core/save_context.hpp"
 #include "engine/files.hpp"
@@ -62,7 +63,16 @@ void checkRecord(std::string_view text) {
     require(engine::recordToText(*back) == written, "written text reads the same");
 }
 
+// Every saving rule writes the file; syncing each to the disk would make the fuzzer crawl and
+// proves nothing about the loader.
+struct UnsyncedIo : FileIo {
+    int fsync(int) override { return 0; }
+};
+
 void exerciseRules(std::string_view bytes) {
+    static UnsyncedIo unsynced;
+    static const ScopedFileIo installed(unsynced);
+    engine::Log::clear(); // the in-memory log would otherwise grow with every run
     engine::Platform::setPersistentDataPath(dataFolder());
     const auto file = dataFolder() / "SavedData.json";
     std::error_code ec;
