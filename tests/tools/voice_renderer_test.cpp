@@ -71,7 +71,7 @@ TEST(VoiceSettingsFile, MistakesAreNamed) {
         const char* json;
         const char* message;
     } cases[] = {
-        {R"({"voice": "rms; rm -rf"})", "not a festival voice name"},
+        {R"({"voice": "rms; rm -rf"})", "not a voice name"},
         {R"({"engine": "espeak", "voice": "rms"})", "\"engine\""},
         {R"({"engine": "flite", "voice": "rms", "halfTones": 2})", "HTS voices"},
         {R"({"voice": "rms", "rate": 0.1})", "\"rate\""},

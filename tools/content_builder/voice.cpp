@@ -290,7 +290,7 @@ std::string VoiceSettings::describe() const {
 bool parseVoiceSettings(const json& j, VoiceSettings& out, std::string& error) {
     try {
         if (!j.is_object() || !j.contains("voice") || !j.at("voice").is_string()) {
-            error = "\"voice\" names a festival voice";
+            error = "\"voice\" names the voice";
             return false;
         }
         out.engine = j.value("engine", std::string("festival"));
@@ -300,7 +300,7 @@ bool parseVoiceSettings(const json& j, VoiceSettings& out, std::string& error) {
         }
         out.voice = j.at("voice").get<std::string>();
         if (!validVoiceName(out.voice)) {
-            error = "\"voice\": \"" + out.voice + "\" is not a festival voice name (letters, digits, _)";
+            error = "\"voice\": \"" + out.voice + "\" is not a voice name (letters, digits, _)";
             return false;
         }
         out.rate = j.value("rate", 1.0);

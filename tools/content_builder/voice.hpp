@@ -13,14 +13,14 @@ namespace content_builder {
 // pauses that join the sentences of a line, the sox chain that gives it a little room, and its level.
 struct VoiceSettings {
     std::string engine = "festival";             // or "flite"
-    std::string voice = "cmu_us_slt_arctic_hts"; // festival's name, as `(voice_<name>)` selects it
-    double rate = 1.0;                           // the HTS speed: below 1 speaks slower
-    double halfTones = 0.0;                      // pitch shift
-    double postfilter = -1.0;                    // HTS postfilter; negative keeps the voice's own
-    int pauseMs = 1400;                          // between the items of a line
-    int sentencePauseMs = 800;                   // between the sentences of one item
-    int breathPauseMs = 2500;                    // at "...": time for the breath the words ask for
-    double minWordsPerMinute = 0.0;              // the pace the build check holds the voice to
+    std::string voice = "cmu_us_slt_arctic_hts"; // festival's `(voice_<name>)`, flite's `-voice <name>`
+    double rate = 1.0;              // below 1 speaks slower (HTS -r; flite stretches durations by 1/rate)
+    double halfTones = 0.0;         // pitch shift
+    double postfilter = -1.0;       // HTS postfilter; negative keeps the voice's own
+    int pauseMs = 1400;             // between the items of a line
+    int sentencePauseMs = 800;      // between the sentences of one item
+    int breathPauseMs = 2500;       // at "...": time for the breath the words ask for
+    double minWordsPerMinute = 0.0; // the pace the build check holds the voice to
     double maxWordsPerMinute = 0.0;
     std::vector<std::string> effects; // sox effects after the lines are joined
     double levelDb = -21.0;
@@ -54,18 +54,17 @@ bool spokenParts(const std::vector<std::string>& items, const VoiceSettings& set
 
 int countWords(const std::string& text);
 
-// The first line of the voice engine's own version, for the render cache's keys; empty when the
-// engine is missing.
+// The voice engine's version line, for the render cache's keys; empty when the engine is missing.
 std::string voiceEngineVersion(const VoiceSettings& settings, const std::filesystem::path& scratch);
 
-// Renders lines with festival, sentence by sentence (each sentence cached under a hash of its text
+// Renders lines with the voice engine, sentence by sentence (each sentence cached under a hash of its text
 // and the voice settings), joins them with their pauses and runs the sox chain. Safe to call from
 // many threads.
 class VoiceRenderer {
 public:
     VoiceRenderer(std::filesystem::path workDir, VoiceSettings settings, std::string versions);
 
-    // The build check: festival reports the configured voice and each configured variant (rate,
+    // The build check: the engine reports the configured voice and each configured variant (rate,
     // pitch, postfilter) changes a probe sentence. `summary` describes what was measured.
     bool check(std::string& summary, std::string& error) const;
 
