@@ -11,18 +11,31 @@
 namespace services::storage {
 
 struct Dispatcher::Transfer {
+    Dispatcher* owner = nullptr;
     RequestId id = 0;
-    std::string key;
     CURL* easy = nullptr;
-    Completion completion;
-    std::shared_ptr<std::string> body = std::make_shared<std::string>();
+    std::shared_ptr<std::string> body;
     std::uint64_t maxBytes = 0;
     bool tooLarge = false;
     curl_off_t received = 0;
     curl_off_t expected = 0;
+
+    // Progress is published as it moves: one pass of a fast transfer can last many frames.
+    void publish(curl_off_t total, curl_off_t now) {
+        if (total == expected && now == received) {
+            return;
+        }
+        expected = total;
+        received = now;
+        std::lock_guard lock(owner->mutex_);
+        owner->progress_[id] = {static_cast<std::uint64_t>(std::max<curl_off_t>(0, now)),
+                                static_cast<std::uint64_t>(std::max<curl_off_t>(0, total))};
+    }
 };
 
 namespace {
+
+constexpr auto kSpareBodyKeptFor = std::chrono::seconds(10);
 
 struct DispatcherSlot {
     std::unique_ptr<Dispatcher> dispatcher;
@@ -50,7 +63,8 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
         return 0; // aborts the transfer
     }
     if (t->body->empty()) {
-        // One allocation for the whole body when its length is announced.
+        // One allocation for the whole body when its length is announced (none when a reused
+        // body is already large enough).
         curl_off_t length = -1;
         curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length > 0 && (t->maxBytes == 0 || static_cast<std::uint64_t>(length) <= t->maxBytes)) {
@@ -62,10 +76,25 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
-    auto* t = static_cast<Dispatcher::Transfer*>(user);
-    t->expected = dltotal;
-    t->received = dlnow;
+    static_cast<Dispatcher::Transfer*>(user)->publish(dltotal, dlnow);
     return 0;
+}
+
+TransferOutcome outcomeOf(Dispatcher::Transfer& t, CURLcode code) {
+    TransferOutcome outcome;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    outcome.httpStatus = status;
+    if (code != CURLE_OK) {
+        outcome.failure =
+            t.tooLarge ? "the object is larger than the allowed size" : curl_easy_strerror(code);
+    } else if (status >= 300) {
+        outcome.failure = "HTTP status " + std::to_string(status);
+    } else {
+        outcome.ok = true;
+        outcome.body = std::move(t.body);
+    }
+    return outcome;
 }
 
 } // namespace
@@ -94,28 +123,115 @@ void Dispatcher::detach() {
     ++slot().generation;
 }
 
-Dispatcher::Dispatcher(engine::Application& application) : application_(&application) {
+Dispatcher::Dispatcher(engine::Application& application)
+    : application_(&application), framesWait_(application.headless()) {
     ensureGlobalInit();
     multi_ = curl_multi_init();
     if (!multi_) {
         throw std::runtime_error("The transfer library could not start");
     }
+    worker_ = std::thread([this] { run(); });
 }
 
 Dispatcher::~Dispatcher() {
-    for (auto& [id, t] : transfers_) {
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    worker_.join();
+    for (auto& t : toStart_) {
         curl_easy_cleanup(t->easy);
     }
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
+void Dispatcher::run() {
+    auto* multi = static_cast<CURLM*>(multi_);
+    std::map<RequestId, std::unique_ptr<Transfer>> active;
+    const auto drop = [&](std::map<RequestId, std::unique_ptr<Transfer>>::iterator it) {
+        curl_multi_remove_handle(multi, it->second->easy);
+        curl_easy_cleanup(it->second->easy);
+        active.erase(it);
+    };
+    while (true) {
+        std::uint64_t pass = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                break;
+            }
+            for (auto& t : toStart_) {
+                if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+                    TransferOutcome refused;
+                    refused.failure = "the transfer library refused the request";
+                    finished_.push_back({t->id, std::move(refused)});
+                    curl_easy_cleanup(t->easy);
+                    continue;
+                }
+                active.emplace(t->id, std::move(t));
+            }
+            toStart_.clear();
+            for (const RequestId id : toCancel_) {
+                if (const auto it = active.find(id); it != active.end()) {
+                    drop(it);
+                }
+                progress_.erase(id);
+            }
+            toCancel_.clear();
+            pass = passesWanted_;
+        }
+        int running = 0;
+        if (!active.empty()) {
+            curl_multi_perform(multi, &running);
+        }
+        std::vector<Finished> done;
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg != CURLMSG_DONE) {
+                continue;
+            }
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            if (const auto it = t ? active.find(t->id) : active.end(); it != active.end()) {
+                done.push_back({t->id, outcomeOf(*t, msg->data.result)});
+                drop(it);
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& f : done) {
+                progress_.erase(f.id);
+                finished_.push_back(std::move(f));
+            }
+            passesDone_ = pass;
+        }
+        passed_.notify_all();
+        // Woken early by a new request, a cancel, a frame waiting for a pass, or the end.
+        curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 100, nullptr);
+    }
+    while (!active.empty()) {
+        drop(active.begin());
+    }
+}
+
+std::shared_ptr<std::string> Dispatcher::freshBody() {
+    // The last body's pages are already mapped: filling them again costs no page faults.
+    if (spareBody_ && spareBody_.use_count() == 1) {
+        auto body = std::move(spareBody_);
+        body->clear();
+        return body;
+    }
+    spareBody_.reset();
+    return std::make_shared<std::string>();
+}
+
 RequestId Dispatcher::start(const TransferOptions& options, Completion completion) {
     auto t = std::make_unique<Transfer>();
+    t->owner = this;
     t->id = nextId_++;
-    t->key = options.url + " #" + std::to_string(t->id);
-    t->completion = std::move(completion);
     t->maxBytes = options.maxBytes;
+    t->body = freshBody();
     t->easy = curl_easy_init();
     if (!t->easy) {
         throw std::runtime_error("The transfer library could not create a request");
@@ -141,105 +257,88 @@ RequestId Dispatcher::start(const TransferOptions& options, Completion completio
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
-        curl_easy_cleanup(e);
-        throw std::runtime_error("The transfer library refused the request");
-    }
     const RequestId id = t->id;
-    registry_[t->key] = 0.0f;
-    transfers_.emplace(id, std::move(t));
+    const std::string key = options.url + " #" + std::to_string(id);
+    requests_[id] = Request{key, std::move(completion), 0};
+    registry_[key] = 0.0f;
+    {
+        std::lock_guard lock(mutex_);
+        toStart_.push_back(std::move(t));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
     return id;
 }
 
 void Dispatcher::cancel(RequestId id) {
-    auto it = transfers_.find(id);
-    if (it == transfers_.end()) {
+    auto it = requests_.find(id);
+    if (it == requests_.end()) {
         return;
     }
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), it->second->easy);
-    curl_easy_cleanup(it->second->easy);
-    registry_.erase(it->second->key);
-    transfers_.erase(it);
+    registry_.erase(it->second.key);
+    requests_.erase(it);
+    {
+        std::lock_guard lock(mutex_);
+        toCancel_.push_back(id);
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void Dispatcher::waitForPass(std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t wanted = ++passesWanted_;
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    passed_.wait(lock, [&] { return passesDone_ >= wanted; });
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(pumpBudgetSeconds_);
+    passed_.wait_until(lock, deadline, [&] { return !finished_.empty(); });
 }
 
 void Dispatcher::pump() {
-    if (transfers_.empty()) {
+    if (requests_.empty()) {
+        if (spareBody_ && std::chrono::steady_clock::now() - lastActive_ > kSpareBodyKeptFor) {
+            spareBody_.reset();
+        }
         return;
     }
-    auto* multi = static_cast<CURLM*>(multi_);
-    // Drain what the sockets hold, for a bounded slice of the frame, so the frame rate does not
-    // cap the transfer speed.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(pumpBudgetSeconds_);
-    int running = 0;
-    do {
-        curl_multi_perform(multi, &running);
-        if (running == 0 || std::chrono::steady_clock::now() >= deadline) {
-            break;
+    lastActive_ = std::chrono::steady_clock::now();
+    std::vector<Finished> finished;
+    {
+        std::unique_lock lock(mutex_);
+        if (framesWait_) {
+            waitForPass(lock);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        int ready = 0;
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(0, left.count())), &ready);
-        if (ready == 0) {
-            curl_multi_perform(multi, &running);
-            break;
-        }
-    } while (std::chrono::steady_clock::now() < deadline);
-
-    std::vector<std::pair<Completion, TransferOutcome>> done;
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-        if (msg->msg != CURLMSG_DONE) {
-            continue;
-        }
-        Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-        if (t) {
-            finish(*t, msg->data.result, done);
+        finished.swap(finished_);
+        for (auto& [id, request] : requests_) {
+            const auto it = progress_.find(id);
+            if (it == progress_.end()) {
+                continue;
+            }
+            request.received = it->second.received;
+            const double expected = static_cast<double>(it->second.expected);
+            registry_[request.key] =
+                expected > 0
+                    ? std::clamp(static_cast<float>(static_cast<double>(it->second.received) / expected),
+                                 0.0f, 1.0f)
+                    : 0.0f;
         }
     }
-    refreshProgress();
+    std::vector<std::pair<Completion, TransferOutcome>> done;
+    for (auto& f : finished) {
+        const auto it = requests_.find(f.id);
+        if (it == requests_.end()) {
+            continue; // cancelled after it finished
+        }
+        registry_.erase(it->second.key);
+        done.emplace_back(std::move(it->second.completion), std::move(f.outcome));
+        requests_.erase(it);
+    }
     // Callbacks last: they may start or cancel requests.
     for (auto& [completion, outcome] : done) {
+        if (outcome.body) {
+            spareBody_ = outcome.body;
+        }
         if (completion) {
             completion(std::move(outcome));
         }
-    }
-}
-
-void Dispatcher::finish(Transfer& t, int curlCode,
-                        std::vector<std::pair<Completion, TransferOutcome>>& done) {
-    TransferOutcome outcome;
-    long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    outcome.httpStatus = status;
-    if (curlCode != CURLE_OK) {
-        outcome.failure = t.tooLarge ? "the object is larger than the allowed size"
-                                     : curl_easy_strerror(static_cast<CURLcode>(curlCode));
-    } else if (status >= 300) {
-        outcome.failure = "HTTP status " + std::to_string(status);
-    } else {
-        outcome.ok = true;
-        outcome.body = t.body;
-    }
-    done.emplace_back(std::move(t.completion), std::move(outcome));
-    const RequestId id = t.id;
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-    curl_easy_cleanup(t.easy);
-    registry_.erase(t.key);
-    transfers_.erase(id);
-}
-
-void Dispatcher::refreshProgress() {
-    for (auto& [id, t] : transfers_) {
-        float p = 0.0f;
-        if (t->expected > 0) {
-            p = std::clamp(
-                static_cast<float>(static_cast<double>(t->received) / static_cast<double>(t->expected)), 0.0f,
-                1.0f);
-        }
-        registry_[t->key] = p;
     }
 }
 
@@ -253,10 +352,8 @@ float Dispatcher::progressOf(std::string_view fragment) const {
 }
 
 std::uint64_t Dispatcher::bytesReceived(RequestId id) const {
-    const auto it = transfers_.find(id);
-    return it == transfers_.end() || it->second->received < 0
-               ? 0
-               : static_cast<std::uint64_t>(it->second->received);
+    const auto it = requests_.find(id);
+    return it == requests_.end() ? 0 : it->second.received;
 }
 
 void Dispatcher::logRequestsInFlight() const {
@@ -266,7 +363,7 @@ void Dispatcher::logRequestsInFlight() const {
 }
 
 std::size_t Dispatcher::activeCount() const {
-    return transfers_.size();
+    return requests_.size();
 }
 
 } // namespace services::storage

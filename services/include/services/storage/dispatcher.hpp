@@ -1,18 +1,25 @@
 #pragma once
-// The per-frame dispatcher: drives every object read in flight once per frame on the main thread
-// (libcurl's multi interface), updates the registry of requests in flight and delivers completion
-// callbacks there. Attached to an application once; reads issued without it are refused.
+// The per-frame dispatcher: object reads run on a transfer thread (libcurl's multi interface
+// there), so no frame waits on the network; once per frame, on the main thread, it takes what that
+// thread finished, updates the registry of requests in flight and delivers completion callbacks.
+// On the virtual clock (headless) a frame lets the transfer thread make one pass first (and wait
+// up to the pump budget for a completion), so headless runs see the same frames as before.
+// Attached to an application once; reads issued without it are refused.
 //
 //   auto& d = services::storage::Dispatcher::attach(app);   // hooks FrameStage::Dispatch
 //   d.progressOf("file.pck");                                // 0..1 of the first matching request
 //   d.logRequestsInFlight();                                 // one debug-log line per request
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -56,9 +63,12 @@ public:
     RequestId start(const TransferOptions& options, Completion completion);
     // Forgets the request: no callback will come, its registry entry goes.
     void cancel(RequestId id);
-    // One frame's work: moves the transfers on, refreshes progress, delivers completions.
+    // One frame's work: takes the transfer thread's completions and progress, delivers completions.
     void pump();
+    // The longest a virtual-clock frame waits for a completion after the transfer thread's pass.
     void setPumpBudget(double seconds) { pumpBudgetSeconds_ = seconds; }
+    // Whether a frame waits for the transfer thread's pass (default: on the virtual clock only).
+    void setFramesWait(bool wait) { framesWait_ = wait; }
 
     // Registry of requests in flight: key (the request's address and id) to progress 0..1.
     const std::map<std::string, float>& requestsInFlight() const { return registry_; }
@@ -70,19 +80,49 @@ public:
     void logRequestsInFlight() const;
     std::size_t activeCount() const;
 
-    struct Transfer; // one request in flight (private to the implementation)
+    struct Transfer; // one request on the transfer thread (private to the implementation)
 
 private:
+    struct Request { // the main thread's side of a request in flight
+        std::string key;
+        Completion completion;
+        std::uint64_t received = 0;
+    };
+    struct Progress {
+        std::uint64_t received = 0;
+        std::uint64_t expected = 0;
+    };
+    struct Finished {
+        RequestId id = 0;
+        TransferOutcome outcome;
+    };
+
     explicit Dispatcher(engine::Application& application);
-    void finish(Transfer& transfer, int curlCode, std::vector<std::pair<Completion, TransferOutcome>>& done);
-    void refreshProgress();
+    void run(); // the transfer thread
+    void waitForPass(std::unique_lock<std::mutex>& lock);
+    std::shared_ptr<std::string> freshBody();
 
     engine::Application* application_;
-    void* multi_ = nullptr; // CURLM*
-    std::map<RequestId, std::unique_ptr<Transfer>> transfers_;
+    void* multi_ = nullptr; // CURLM*, driven only by the transfer thread
+    std::map<RequestId, Request> requests_;
     std::map<std::string, float> registry_;
     RequestId nextId_ = 1;
     double pumpBudgetSeconds_ = 0.004;
+    bool framesWait_ = false;
+    std::shared_ptr<std::string> spareBody_; // the last delivered body, reused once nobody holds it
+    std::chrono::steady_clock::time_point lastActive_{};
+
+    // Shared with the transfer thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable passed_;
+    std::vector<std::unique_ptr<Transfer>> toStart_;
+    std::vector<RequestId> toCancel_;
+    std::vector<Finished> finished_;
+    std::map<RequestId, Progress> progress_;
+    std::uint64_t passesWanted_ = 0;
+    std::uint64_t passesDone_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 } // namespace services::storage
