@@ -36,7 +36,8 @@ bool DeviceOutput::open(int bufferFrames) {
     if (device_ == 0) {
         log_.warning(std::string("Audio: cannot open the audio device (") + SDL_GetError() +
                      "), running without sound");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The subsystem stays up: quitting it waits for SDL's device-watching thread, which
+        // would cost the start-up a tenth of a second. It ends with the process.
         return false;
     }
     // Fill the ring before the first callback so playback starts without a gap.
@@ -63,7 +64,7 @@ void DeviceOutput::close() {
     }
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The subsystem is kept (see open): reopening stays cheap and closing never waits.
 }
 
 void DeviceOutput::pause(bool paused) {
