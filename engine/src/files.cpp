@@ -64,13 +64,29 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
         }
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
+    const auto fail = [&]() -> std::optional<std::string> {
         if (error) {
             *error = "cannot read " + path.string();
         }
         return std::nullopt;
+    };
+    // One read of the file's size: copying a large bundle through a string stream costs several
+    // times that. Files of no known size (pipes, /proc) go through the stream.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        if (!in.read(bytes.data(), size)) {
+            return fail();
+        }
+        return bytes;
+    }
+    in.clear();
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        return fail();
     }
     return text.str();
 }
