@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sched.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -59,7 +60,11 @@ bool copyPictures(const std::vector<content_builder::RenderedPicture>& pictures,
 int main(int argc, char** argv) {
     fs::path assets;
     fs::path out;
+    // The cores this process may run on (taskset, a container's cpuset), not the machine's.
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (cpu_set_t allowed; sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        jobs = static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--assets" && i + 1 < argc) {
