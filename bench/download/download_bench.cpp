@@ -1,7 +1,13 @@
-// A 50 MB object from nginx on loopback, read by the storage client with the engine pumping at 60
-// frames per second (real frame pacing), beside the curl command line fetching the same object in
-// the same run. Reported as MB/s each and their ratio (1 = as fast as curl).
+// A 50 MB object from nginx on loopback, read by the storage client while the engine runs frames at
+// 60 per second (real pacing, frames never waiting for the transfer thread, as in a window), beside
+// the curl command line writing the same object to a file and syncing it, in the same run:
+//   download_to_memory   the client's read alone
+//   download_and_write   the application's flow: the read, then the atomic write (synced)
+//   frame_during_download the longest frame while the read runs, beside the longest idle frame
+// Throughputs in MB/s (ratio: higher is better), frames in ms (aim: within 2 ms of idle).
+#include "bench_report.hpp"
 #include "engine/application.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "nginx_server.hpp"
 #include "services/storage/storage_client.hpp"
@@ -17,12 +23,16 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kObjectBytes = 50u * 1000u * 1000u;
+constexpr double kMegabytes = static_cast<double>(kObjectBytes) / 1e6;
 constexpr const char* kContainer = "ulo-android-production-en/bench";
 constexpr const char* kKey = "ULO_BENCH_50MB.pck";
 
 struct Bucket {
     std::filesystem::path root;
+    std::filesystem::path target; // where both sides write the object
     std::unique_ptr<servers_test::NginxServer> server;
 };
 
@@ -30,6 +40,7 @@ Bucket& bucket() {
     static Bucket b = [] {
         Bucket out;
         out.root = std::filesystem::temp_directory_path() / "ulo_bench_download";
+        out.target = std::filesystem::temp_directory_path() / "ulo_bench_download_target.pck";
         const auto folder = out.root / kContainer;
         std::filesystem::create_directories(folder);
         const auto file = folder / kKey;
@@ -48,86 +59,97 @@ Bucket& bucket() {
     return b;
 }
 
-double g_engineSeconds = 0;
-double g_curlSeconds = 0;
+std::vector<double> g_memoryMBs, g_writtenMBs, g_curlMBs, g_longestFrameMs, g_idleFrameMs;
 
-void keepBest(double& best, double seconds) {
-    if (best == 0 || seconds < best) {
-        best = seconds;
-    }
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-void BM_StorageClientPumpedAt60Fps(benchmark::State& state) {
-    auto& b = bucket();
-    engine::Log::setEchoToStderr(false);
-    engine::ApplicationConfig config;
-    config.logToFile = false;
-    config.echoLog = false;
-    engine::Application app(config);
-    services::storage::Dispatcher::attach(app);
-    services::storage::StorageSettings settings;
-    settings.endpoint = b.server->url();
-    if (const char* ms = std::getenv("ULO_BENCH_PUMP_MS")) {
-        settings.pumpBudgetSeconds = std::atof(ms) / 1000.0;
+struct Client {
+    Client() {
+        engine::Log::setEchoToStderr(false);
+        config.logToFile = false;
+        config.echoLog = false;
+        app = std::make_unique<engine::Application>(config);
+        auto& d = services::storage::Dispatcher::attach(*app);
+        d.setFramesWait(false); // as in a window: the real clock, no frame waits
+        services::storage::StorageSettings settings;
+        settings.endpoint = bucket().server->url();
+        client = std::make_unique<services::storage::StorageClient>(
+            services::storage::AnonymousIdentityCredentials{"", "us-east-1"}, settings);
     }
-    if (const char* kb = std::getenv("ULO_BENCH_BUFFER_KB")) {
-        settings.transferBufferBytes = static_cast<std::size_t>(std::atoi(kb)) * 1024;
-    }
-    services::storage::StorageClient client({"", "us-east-1"}, settings);
-    const auto frame = std::chrono::microseconds(16667);
-    for (auto _ : state) {
-        bool done = false;
-        std::size_t got = 0;
-        const auto start = std::chrono::steady_clock::now();
-        client.getObjectAsync(kContainer, kKey, [&](const services::storage::GetObjectResult& r) {
-            done = true;
-            got = r.response ? r.response->responseStream->size() : 0;
-        });
-        auto next = start;
-        int frames = 0;
-        while (!done) {
-            ++frames;
-            app.frame(1.0f / 60.0f);
+    ~Client() { services::storage::Dispatcher::detach(); }
+
+    // Frames at 60 per second until `done`; returns the longest frame's work in seconds.
+    template <typename Done>
+    double runFrames(Done done, int atLeast = 0) {
+        const auto frame = std::chrono::microseconds(16667);
+        auto next = Clock::now();
+        double longest = 0;
+        for (int n = 0; !done() || n < atLeast; ++n) {
+            const auto start = Clock::now();
+            app->frame(1.0f / 60.0f);
+            longest = std::max(longest, seconds(start));
             next += frame;
             std::this_thread::sleep_until(next);
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (got != kObjectBytes) {
+        return longest;
+    }
+
+    engine::ApplicationConfig config;
+    std::unique_ptr<engine::Application> app;
+    std::unique_ptr<services::storage::StorageClient> client;
+};
+
+void BM_StorageClientAt60Fps(benchmark::State& state) {
+    Client c;
+    for (auto _ : state) {
+        g_idleFrameMs.push_back(1000 * c.runFrames([] { return true; }, 60));
+        std::shared_ptr<std::string> body;
+        bool done = false;
+        const auto start = Clock::now();
+        c.client->getObjectAsync(kContainer, kKey, [&](const services::storage::GetObjectResult& r) {
+            done = true;
+            body = r.response ? r.response->responseStream : nullptr;
+        });
+        const double longest = c.runFrames([&] { return done; });
+        const double read = seconds(start);
+        if (!body || body->size() != kObjectBytes) {
             state.SkipWithError("the object did not arrive whole");
             break;
         }
-        state.SetIterationTime(seconds);
-        state.counters["frames"] = frames;
-        keepBest(g_engineSeconds, seconds);
+        std::string why;
+        if (!engine::writeFileAtomically(bucket().target, *body, &why)) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        const double flow = seconds(start);
+        state.SetIterationTime(flow);
+        g_memoryMBs.push_back(kMegabytes / read);
+        g_writtenMBs.push_back(kMegabytes / flow);
+        g_longestFrameMs.push_back(1000 * longest);
     }
-    state.counters["MB/s"] =
-        benchmark::Counter(static_cast<double>(kObjectBytes) / 1e6 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
-    services::storage::Dispatcher::detach();
 }
 
-void BM_CurlCommandLine(benchmark::State& state) {
+void BM_CurlToFileAndSync(benchmark::State& state) {
     auto& b = bucket();
-    const std::string command = "curl -sf -o /dev/null " + b.server->url() + "/" + kContainer + "/" + kKey;
+    const std::string target = b.target.string();
+    const std::string command = "curl -sf -o '" + target + "' " + b.server->url() + "/" + kContainer + "/" +
+                                kKey + " && sync '" + target + "'";
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("curl failed");
             break;
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        keepBest(g_curlSeconds, seconds);
+        const double s = seconds(start);
+        state.SetIterationTime(s);
+        g_curlMBs.push_back(kMegabytes / s);
     }
-    state.counters["MB/s"] =
-        benchmark::Counter(static_cast<double>(kObjectBytes) / 1e6 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_StorageClientPumpedAt60Fps)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlCommandLine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorageClientAt60Fps)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlToFileAndSync)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -139,11 +161,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_engineSeconds > 0 && g_curlSeconds > 0) {
-        const double mb = static_cast<double>(kObjectBytes) / 1e6;
-        std::printf("best of 5: storage client at 60 fps %.1f MB/s, curl %.1f MB/s, throughput ratio %.2f\n",
-                    mb / g_engineSeconds, mb / g_curlSeconds, g_curlSeconds / g_engineSeconds);
-    }
+    const double curl = bench::median(g_curlMBs);
+    bench::report("download_to_memory", bench::median(g_memoryMBs), curl, "MB/s");
+    bench::report("download_and_write", bench::median(g_writtenMBs), curl, "MB/s");
+    bench::report("frame_during_download", bench::median(g_longestFrameMs), bench::median(g_idleFrameMs),
+                  "ms");
+    std::filesystem::remove(bucket().target);
     bucket().server.reset();
     return 0;
 }

@@ -8,7 +8,11 @@
 #include "zip_directory.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace engine {
@@ -46,7 +50,9 @@ std::string shown(std::string_view name) {
 } // namespace
 
 struct AssetBundle::Archive {
-    std::string bytes; // the whole file; libzip reads from it in memory
+    std::unique_ptr<char[]> data; // the whole file, read once; libzip reads from it in memory
+    std::size_t length = 0;
+    std::string_view bytes() const { return {data.get(), length}; }
     zip_t* zip = nullptr;
     std::map<std::string, zip_uint64_t, std::less<>> entries; // name -> index
     std::map<std::string, zip_uint64_t, std::less<>> sizes;
@@ -239,6 +245,31 @@ bool listEntries(AssetBundle::Archive& archive, const detail::ZipDirectory& dire
     return true;
 }
 
+// The whole file in one read into a buffer that is not cleared first: as cheap as reading it.
+bool readInto(const std::filesystem::path& path, AssetBundle::Archive& archive) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0;
+    if (ok) {
+        archive.length = static_cast<std::size_t>(st.st_size);
+        archive.data = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(archive.length, 1));
+        std::size_t got = 0;
+        while (ok && got < archive.length) {
+            const ssize_t n = ::read(fd, archive.data.get() + got, archive.length - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = n > 0;
+            got += ok ? static_cast<std::size_t>(n) : 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 std::shared_ptr<AssetBundle> AssetBundle::loadFromFile(const std::filesystem::path& path,
@@ -254,20 +285,17 @@ std::shared_ptr<AssetBundle> AssetBundle::loadFromFile(const std::filesystem::pa
         return nullptr;
     }
     auto archive = std::make_unique<Archive>();
-    std::string why;
-    auto bytes = readWholeFile(path, &why);
-    if (!bytes) {
-        refuse(path, why);
+    if (!readInto(path, *archive)) {
+        refuse(path, "the file cannot be read");
         return nullptr;
     }
-    archive->bytes = std::move(*bytes);
-    const detail::ZipDirectory directory = detail::readZipDirectory(archive->bytes, limits.maxEntries);
-    if (!checkDeclared(directory, path, archive->bytes.size(), limits)) {
+    const detail::ZipDirectory directory = detail::readZipDirectory(archive->bytes(), limits.maxEntries);
+    if (!checkDeclared(directory, path, archive->length, limits)) {
         return nullptr;
     }
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(archive->data.get(), archive->length, 0, &error);
     if (source) {
         archive->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (!archive->zip) {
