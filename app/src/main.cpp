@@ -9,6 +9,8 @@
 #include "gallery/gallery.hpp"
 #include "package_fetch.hpp"
 #include "placeholder_scene.hpp"
+#include "scenario/scenario_runner.hpp"
+#include "scenario/scenario_script.hpp"
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
 
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace content;
 
@@ -96,6 +99,43 @@ bool captureWritable(const std::string& path) {
     return true;
 }
 
+// A scenario is read whole, and refused with its line, before the application starts.
+std::optional<app::scenario::Script> readScenario(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << path << ": cannot be read: " << std::strerror(errno) << std::endl;
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto script = app::scenario::parseScript(text.str(), error);
+    if (!script) {
+        std::cerr << path << ": " << error << std::endl;
+    }
+    return script;
+}
+
+// A fresh data folder for a scenario run that was not given one, removed when the run is over
+// (declared before the application, so it goes after it).
+struct ScratchFolder {
+    std::filesystem::path path;
+    bool make() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ulo-play-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            return false;
+        }
+        path = pattern;
+        return true;
+    }
+    ~ScratchFolder() {
+        if (!path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+};
+
 void registerTypes() {
     engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene");
     engine::registerPresentationTypes();
@@ -120,6 +160,8 @@ int main(int argc, char** argv) {
     std::string screenshot;
     double screenshotAt = 1.0;
     std::string windowSize;
+    std::string playFile;
+    bool window = false;
     cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
     cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
     cli.add_option("--scene", firstScene, "Scene to open first: " + sceneNames(contentDir))
@@ -158,7 +200,36 @@ int main(int argc, char** argv) {
                 return {};
             },
             "WxH"));
+    cli.add_option("--play", playFile,
+                   "Play a scenario file (docs/scenarios.md), headless unless --window, in a fresh data "
+                   "folder unless --data-dir; exits 1 at the first expectation that fails. Commands:\n" +
+                       app::scenario::commandSummary());
+    cli.add_flag("--window", window, "With --play: show the run in a window");
     CLI11_PARSE(cli, argc, argv);
+
+    std::optional<app::scenario::Script> scenario;
+    ScratchFolder scratchDataFolder;
+    if (!playFile.empty()) {
+        scenario = readScenario(playFile);
+        if (!scenario) {
+            return 2;
+        }
+        headless = !window;
+        if (!scenario->startScene.empty()) {
+            firstScene = scenario->startScene;
+        }
+        if (!scenario->captureAudio.empty()) {
+            audioCapture = scenario->captureAudio;
+        }
+        if (dataDir.empty()) {
+            if (!scratchDataFolder.make()) {
+                std::cerr << "Cannot make a data folder for the scenario: " << std::strerror(errno)
+                          << std::endl;
+                return 2;
+            }
+            dataDir = scratchDataFolder.path.string();
+        }
+    }
     const bool quitAfterScreenshot = !screenshot.empty() && cli.count("--run-for") == 0;
 
     if (!headless && !hasDisplay()) {
@@ -168,7 +239,7 @@ int main(int argc, char** argv) {
     if (cli.count("--run-for") == 0) {
         if (!fetchPackage.empty()) {
             runFor = 3600; // ends with the fetch
-        } else if (headless && !quitAfterScreenshot) {
+        } else if (headless && !quitAfterScreenshot && !scenario) {
             runFor = 60;
             std::cout << "Headless: running 60 s of application time (choose with --run-for)." << std::endl;
         }
@@ -235,18 +306,34 @@ int main(int argc, char** argv) {
     }
     DLCManager::Instance().connectCloud();
     engine::Handle<app::PackageFetch> fetch;
-    if (!fetchPackage.empty()) {
+    const std::string scenarioFetch = scenario ? scenario->fetchPackage : std::string();
+    if (!fetchPackage.empty() || !scenarioFetch.empty()) {
         DLCManager::Instance().init();
         auto& fetcher = application.world().createObject("PackageFetch");
         application.world().markPersistent(fetcher);
         fetch = engine::Handle<app::PackageFetch>(fetcher.addComponent<app::PackageFetch>());
-        fetch->m_dlcId = fetchPackage;
+        fetch->m_dlcId = scenarioFetch.empty() ? fetchPackage : scenarioFetch;
+        fetch->m_quitWhenDone = scenarioFetch.empty(); // a scenario goes on after it
     }
 
     auto load = application.scenes().loadScene(firstScene);
     if (load->failed) {
         std::cerr << "The first scene could not be opened; see the debug log." << std::endl;
         return 1;
+    }
+    if (scenario) {
+        const auto outcome = app::scenario::Runner(application, display).run(*scenario);
+        if (outcome.passed) {
+            engine::Log::info("Scenario passed: " + playFile);
+        } else {
+            const std::string where = playFile + ":" + std::to_string(outcome.line);
+            engine::Log::error("Scenario failed at " + where + ": " + outcome.command + ": " +
+                               outcome.message);
+            std::cerr << where << ": " << outcome.command << "\n  " << outcome.message << std::endl;
+            exitCode = 1;
+        }
+        engine::Log::info("Goodbye");
+        return exitCode;
     }
     application.run(runFor > 0 ? std::optional<double>(runFor) : std::nullopt);
     if (!fetchPackage.empty() && !(fetch && fetch->succeeded())) {

@@ -72,8 +72,9 @@ TEST(Gallery, LooksAsStoredWithinATolerance) {
 TEST(Gallery, APersonCanClickDragAndType) {
     Gallery g;
     g.harness.frame();
-    g.harness.tap(g.centreOf(*g.harness.find("Begin")));
-    g.harness.tap(g.centreOf(*g.harness.find("Begin")));
+    EXPECT_TRUE(g.harness.tap("Begin"));
+    EXPECT_TRUE(g.harness.tap("Begin"));
+    EXPECT_FALSE(g.harness.tap("NoSuchButton"));
     EXPECT_EQ(g.text("Clicks").text(), "Pressed 2 times");
 
     auto& slider = *g.harness.find("Slider");

@@ -166,17 +166,10 @@ bool Runner::pointOf(const std::string& name, engine::Vec2& out, std::string& fa
                                                            : "there is no object \"" + name + "\"";
         return false;
     }
-    if (!object->rect().isRect) {
-        failure = "\"" + name + "\" is not on a canvas";
+    if (!engine::screenCentreOf(*object, out)) {
+        failure = "\"" + name + "\" is not a rectangle under a canvas";
         return false;
     }
-    const engine::Canvas* canvas = nullptr;
-    const auto g = engine::rectGeometryOf(*object, &canvas);
-    if (!canvas) {
-        failure = "\"" + name + "\" is not under a canvas";
-        return false;
-    }
-    out = canvas->canvasToScreen(g.toCanvas.apply((g.min + g.max) * 0.5f));
     return true;
 }
 

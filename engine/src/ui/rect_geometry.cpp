@@ -92,4 +92,17 @@ RectGeometry rectGeometryOf(const SceneObject& object, const Canvas** canvasOut)
     return layoutChild(rectGeometryOf(*object.parent(), canvasOut), object);
 }
 
+bool screenCentreOf(const SceneObject& object, Vec2& pixels) {
+    if (!object.rect().isRect) {
+        return false;
+    }
+    const Canvas* canvas = nullptr;
+    const auto g = rectGeometryOf(object, &canvas);
+    if (!canvas) {
+        return false;
+    }
+    pixels = canvas->canvasToScreen(g.toCanvas.apply((g.min + g.max) * 0.5f));
+    return true;
+}
+
 } // namespace engine

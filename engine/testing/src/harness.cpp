@@ -1,5 +1,7 @@
 #include "engine/testing/harness.hpp"
 
+#include "engine/ui/rect_geometry.hpp"
+
 #include <atomic>
 #include <random>
 #include <unistd.h>
@@ -78,6 +80,16 @@ void Harness::tap(Vec2 position, int finger) {
     frame();
     touchUp(position, finger);
     frame();
+}
+
+bool Harness::tap(std::string_view objectName) {
+    SceneObject* object = app_->world().find(objectName);
+    Vec2 centre{};
+    if (!object || !screenCentreOf(*object, centre)) {
+        return false;
+    }
+    tap(centre);
+    return true;
 }
 
 void Harness::pressKey(std::int32_t key) {

@@ -38,5 +38,8 @@ RectGeometry layoutChild(const RectGeometry& parent, const SceneObject& child);
 // The rectangle of an object on the canvas above it; canvas is set to that canvas (null if none,
 // and the geometry is then laid out as if the root were a canvas of the window).
 RectGeometry rectGeometryOf(const SceneObject& object, const Canvas** canvas = nullptr);
+// Window pixels (from the bottom left) of the centre of a rectangle under a canvas, where a person
+// would touch it; false when the object is not a rectangle under a canvas.
+bool screenCentreOf(const SceneObject& object, Vec2& pixels);
 
 } // namespace engine

@@ -43,6 +43,9 @@ public:
     void touchUp(Vec2 position, int finger = 0) { Input::touchUp(finger, position); }
     // Down in one frame, up in the next.
     void tap(Vec2 position, int finger = 0);
+    // Taps the centre of the named active object on screen, as a person would; false when there is
+    // no such active object under a canvas.
+    bool tap(std::string_view objectName);
     void pressKey(std::int32_t key);
 
     SceneObject* find(std::string_view name) const { return app_->world().findIncludingInactive(name); }
