@@ -3,9 +3,11 @@
 // Peak is the growth of the resident set (VmHWM over VmRSS before) of a child process that does
 // the one open, so libzip's own allocations count too. Aim: no refusal above the real opening.
 #include "audio/engine.hpp"
+#include "bench_report.hpp"
 #include "engine/assets/asset_bundle.hpp"
 #include "engine/log.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -97,6 +99,10 @@ fs::path largestInBucket(bool packages) {
     return best;
 }
 
+// Peak growth of the worst refusal and of the largest real opening, for the closing lines.
+long g_worstRefusal = 0;
+long g_realOpening = 0;
+
 void measure(benchmark::State& state, const fs::path& file, bool package, bool expectOpened) {
     if (file.empty() || !fs::exists(file)) {
         state.SkipWithError("not found (build the content first)");
@@ -109,6 +115,8 @@ void measure(benchmark::State& state, const fs::path& file, bool package, bool e
                                          : "the hostile archive was accepted");
         return;
     }
+    long& kept = expectOpened ? g_realOpening : g_worstRefusal;
+    kept = std::max(kept, peak);
     for (auto _ : state) {
         benchmark::DoNotOptimize(package ? openPackage(file) : openBundle(file));
     }
@@ -153,5 +161,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::report("refusal_peak_memory", static_cast<double>(g_worstRefusal) / 1e6,
+                  static_cast<double>(g_realOpening) / 1e6, "MB");
     return 0;
 }

@@ -2,7 +2,9 @@
 // loop that calls the same components' update function through a pointer. The ratio is printed at
 // the end.
 
+#include "bench_report.hpp"
 #include "engine/engine.hpp"
+#include "median_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -28,9 +30,6 @@ public:
     Drift drift;
     void update() override { drift.step(engine::Time::deltaTime()); }
 };
-
-double g_engineNs = 0;
-double g_bareNs = 0;
 
 void EngineFrame(benchmark::State& state) {
     engine::ApplicationConfig config;
@@ -67,33 +66,17 @@ void BareLoop(benchmark::State& state) {
     state.counters["objects"] = kObjects;
 }
 
-BENCHMARK(EngineFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareLoop)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            const double ns = r.GetAdjustedRealTime(); // in the run's unit
-            if (r.benchmark_name().find("EngineFrame") != std::string::npos) {
-                g_engineNs = ns;
-            } else if (r.benchmark_name().find("BareLoop") != std::string::npos) {
-                g_bareNs = ns;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(EngineFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_engineNs > 0 && g_bareNs > 0) {
-        std::printf("engine frame / bare loop = %.2f (2,000 updating components)\n", g_engineNs / g_bareNs);
-    }
     benchmark::Shutdown();
+    // 2,000 updating components; the median of five repetitions each.
+    bench::report("engine_frame", reporter.median("EngineFrame"), reporter.median("BareLoop"), "us/frame");
     return 0;
 }

@@ -1,9 +1,12 @@
 // The drawing cost of a frame: a dynamic mesh of 21,201 vertices and 41,800 triangles (a sand tray
 // of 111 x 191 points) rebuilt, its normals recomputed and lit every frame, plus 50 pictures of a
 // user interface, drawn through the engine; beside a bare SDL program that does the same work by
-// hand with SDL_RenderGeometry. Software renderer into a surface always; a hardware renderer into
-// a window as well when a display is there. The ratios are printed at the end.
+// hand with SDL_RenderGeometry. Software renderer into a surface always; SDL's window renderer as
+// well when a display is there, both sides at one window size that fits the screen, reported under
+// the renderer's name (a software renderer in a window is reported as software). Each figure is
+// the median of five repetitions; the ratios are printed at the end.
 
+#include "bench_report.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
@@ -24,6 +27,20 @@ constexpr int kWidth = 540, kHeight = 960;
 constexpr float kOrtho = 5;
 
 std::map<std::string, double> g_ns;
+std::string g_engineWindowRenderer, g_bareWindowRenderer;
+
+// One window size for both sides: the frame's shape, small enough that the engine's window does
+// not shrink it to fit the screen.
+SDL_Point windowSize() {
+    SDL_Point size{kWidth, kHeight};
+    SDL_Rect usable;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        kHeight > usable.h * 8 / 10) {
+        size.y = usable.h * 8 / 10;
+        size.x = size.y * kWidth / kHeight;
+    }
+    return size;
+}
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -66,11 +83,11 @@ void EngineFrame(benchmark::State& state, bool hardware) {
     engine::Application app(config);
     engine::registerPresentationTypes();
     engine::Platform::setTargetFrameRate(0); // no pacing: measure the work
+    const SDL_Point size = hardware ? windowSize() : SDL_Point{kWidth, kHeight};
     engine::Display display(app,
-                            {.width = kWidth, .height = kHeight, .vsync = false, .renderEveryFrame = true});
-    if (hardware && !display.renderer().isHardware()) {
-        state.SkipWithError("no hardware renderer");
-        return;
+                            {.width = size.x, .height = size.y, .vsync = false, .renderEveryFrame = true});
+    if (hardware) {
+        g_engineWindowRenderer = display.renderer().name();
     }
     auto& world = app.world();
     auto& cam = world.createObject("Main Camera");
@@ -126,9 +143,13 @@ void BareFrame(benchmark::State& state, bool hardware) {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* r = nullptr;
     if (hardware) {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, 0);
-        r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        const SDL_Point size = windowSize();
+        window = SDL_CreateWindow("bare", 0, 0, size.x, size.y, 0);
+        r = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+        SDL_RendererInfo info{};
+        if (r && SDL_GetRendererInfo(r, &info) == 0) {
+            g_bareWindowRenderer = info.name;
+        }
     } else {
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         r = SDL_CreateSoftwareRenderer(surface);
@@ -216,18 +237,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (!run.error_occurred) {
-                g_ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                g_ns[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-void ratio(const char* label, const std::string& engineName, const std::string& bareName) {
+void ratio(const std::string& measure, const std::string& engineName, const std::string& bareName) {
     auto e = g_ns.find(engineName), b = g_ns.find(bareName);
-    if (e != g_ns.end() && b != g_ns.end() && b->second > 0) {
-        std::printf("%s: engine / bare SDL = %.2f\n", label, e->second / b->second);
+    if (e != g_ns.end() && b != g_ns.end()) {
+        bench::report(measure.c_str(), e->second, b->second, "ms/frame");
     }
 }
 
@@ -235,17 +256,31 @@ void ratio(const char* label, const std::string& engineName, const std::string& 
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("EngineFrame/software", EngineFrame, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BareSDL/software", BareFrame, false)->Unit(benchmark::kMillisecond);
-    if (hasDisplay()) {
-        benchmark::RegisterBenchmark("EngineFrame/hardware", EngineFrame, true)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BareSDL/hardware", BareFrame, true)->Unit(benchmark::kMillisecond);
+    for (const bool window : {false, true}) {
+        if (window && !hasDisplay()) {
+            break;
+        }
+        const char* place = window ? "window" : "surface";
+        benchmark::RegisterBenchmark((std::string("EngineFrame/") + place).c_str(), EngineFrame, window)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((std::string("BareSDL/") + place).c_str(), BareFrame, window)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    ratio("software renderer", "EngineFrame/software", "BareSDL/software");
-    ratio("hardware renderer", "EngineFrame/hardware", "BareSDL/hardware");
+    ratio("render_surface_software", "EngineFrame/surface", "BareSDL/surface");
+    if (!g_engineWindowRenderer.empty()) {
+        // Named after the engine's renderer; the bare side's is said if it differs.
+        std::string measure = "render_window_" + g_engineWindowRenderer;
+        if (!g_bareWindowRenderer.empty() && g_bareWindowRenderer != g_engineWindowRenderer) {
+            measure += "_vs_" + g_bareWindowRenderer;
+        }
+        ratio(measure, "EngineFrame/window", "BareSDL/window");
+    }
     benchmark::Shutdown();
     return 0;
 }

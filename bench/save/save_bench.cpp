@@ -1,9 +1,11 @@
 // One saving operation (SetTravelStepState: change, serialise the whole record, log, write a
 // temporary file, flush, rename) beside writing, flushing and renaming the same bytes directly,
 // in the same run and the same folder. The ratio is reported on the last line; aim: <= 1.5.
+#include "bench_report.hpp"
 #include "core/game_manager.hpp"
 #include "engine/log.hpp"
 #include "engine/platform.hpp"
+#include "median_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -66,24 +68,18 @@ bool writeAndRename(const std::filesystem::path& path, const std::string& bytes)
     return written && synced && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
-double gSaveSeconds = 0;
-double gDirectSeconds = 0;
-
 void BM_SetTravelStepState(benchmark::State& state) {
     GameManager& g = preparedManager();
     int i = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         g.SetTravelStepState(i % 7, 1 + i % 6,
                              (i & 1) ? TravelStepState::E_LOCKED : TravelStepState::E_AVAILABLE);
-        gSaveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++i;
         if (i % 4096 == 0) {
             engine::Log::clear();
         }
     }
     state.counters["bytes"] = static_cast<double>(engine::recordToText(g.GetSaveContext()).size());
-    gSaveSeconds /= static_cast<double>(state.iterations());
 }
 
 void BM_WriteAndRenameSameBytes(benchmark::State& state) {
@@ -91,29 +87,34 @@ void BM_WriteAndRenameSameBytes(benchmark::State& state) {
     const std::string bytes = engine::recordToText(g.GetSaveContext());
     const auto path = benchFolder() / "Direct.json";
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         if (!writeAndRename(path, bytes)) {
             state.SkipWithError("direct write failed");
             break;
         }
-        gDirectSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    gDirectSeconds /= static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_SetTravelStepState)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_WriteAndRenameSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SetTravelStepState)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteAndRenameSameBytes)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (gSaveSeconds > 0 && gDirectSeconds > 0) {
-        std::printf("SetTravelStepState %.1f us, direct write and rename %.1f us, ratio %.2f (aim <= 1.5)\n",
-                    gSaveSeconds * 1e6, gDirectSeconds * 1e6, gSaveSeconds / gDirectSeconds);
-    }
+    // Medians of five repetitions; aim <= 1.5.
+    bench::report("save", reporter.median("BM_SetTravelStepState"),
+                  reporter.median("BM_WriteAndRenameSameBytes"), "us");
     std::error_code ec;
     std::filesystem::remove_all(benchFolder(), ec);
     return 0;
