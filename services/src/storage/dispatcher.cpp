@@ -1,14 +1,19 @@
 #include "services/storage/dispatcher.hpp"
 
+#include "curl_library.hpp"
 #include "engine/application.hpp"
 #include "engine/log.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <curl/curl.h>
 #include <stdexcept>
 
 namespace services::storage {
+namespace {
+const CurlLibrary& lib() {
+    return CurlLibrary::get();
+}
+} // namespace
 
 struct Dispatcher::Transfer {
     Dispatcher* owner = nullptr;
@@ -47,14 +52,6 @@ DispatcherSlot& slot() {
     return s;
 }
 
-void ensureGlobalInit() {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
-
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Dispatcher::Transfer*>(user);
     const std::size_t bytes = size * count;
@@ -66,7 +63,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
         // One allocation for the whole body when its length is announced (none when a reused
         // body is already large enough).
         curl_off_t length = -1;
-        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        lib().easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length > 0 && (t->maxBytes == 0 || static_cast<std::uint64_t>(length) <= t->maxBytes)) {
             t->body->reserve(static_cast<std::size_t>(length));
         }
@@ -83,11 +80,11 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
 TransferOutcome outcomeOf(Dispatcher::Transfer& t, CURLcode code) {
     TransferOutcome outcome;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    lib().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     outcome.httpStatus = status;
     if (code != CURLE_OK) {
         outcome.failure =
-            t.tooLarge ? "the object is larger than the allowed size" : curl_easy_strerror(code);
+            t.tooLarge ? "the object is larger than the allowed size" : lib().easy_strerror(code);
     } else if (status >= 300) {
         outcome.failure = "HTTP status " + std::to_string(status);
     } else {
@@ -124,9 +121,14 @@ void Dispatcher::detach() {
 }
 
 Dispatcher::Dispatcher(engine::Application& application)
-    : application_(&application), framesWait_(application.headless()) {
-    ensureGlobalInit();
-    multi_ = curl_multi_init();
+    : application_(&application), framesWait_(application.headless()) {}
+
+// The transfer library and thread start with the first request.
+void Dispatcher::startWorker() {
+    if (multi_) {
+        return;
+    }
+    multi_ = lib().multi_init();
     if (!multi_) {
         throw std::runtime_error("The transfer library could not start");
     }
@@ -134,24 +136,27 @@ Dispatcher::Dispatcher(engine::Application& application)
 }
 
 Dispatcher::~Dispatcher() {
+    if (!multi_) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    lib().multi_wakeup(static_cast<CURLM*>(multi_));
     worker_.join();
     for (auto& t : toStart_) {
-        curl_easy_cleanup(t->easy);
+        lib().easy_cleanup(t->easy);
     }
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    lib().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void Dispatcher::run() {
     auto* multi = static_cast<CURLM*>(multi_);
     std::map<RequestId, std::unique_ptr<Transfer>> active;
     const auto drop = [&](std::map<RequestId, std::unique_ptr<Transfer>>::iterator it) {
-        curl_multi_remove_handle(multi, it->second->easy);
-        curl_easy_cleanup(it->second->easy);
+        lib().multi_remove_handle(multi, it->second->easy);
+        lib().easy_cleanup(it->second->easy);
         active.erase(it);
     };
     while (true) {
@@ -162,11 +167,11 @@ void Dispatcher::run() {
                 break;
             }
             for (auto& t : toStart_) {
-                if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+                if (lib().multi_add_handle(multi, t->easy) != CURLM_OK) {
                     TransferOutcome refused;
                     refused.failure = "the transfer library refused the request";
                     finished_.push_back({t->id, std::move(refused)});
-                    curl_easy_cleanup(t->easy);
+                    lib().easy_cleanup(t->easy);
                     continue;
                 }
                 active.emplace(t->id, std::move(t));
@@ -183,16 +188,16 @@ void Dispatcher::run() {
         }
         int running = 0;
         if (!active.empty()) {
-            curl_multi_perform(multi, &running);
+            lib().multi_perform(multi, &running);
         }
         std::vector<Finished> done;
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* msg = lib().multi_info_read(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE) {
                 continue;
             }
             Transfer* t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            lib().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
             if (const auto it = t ? active.find(t->id) : active.end(); it != active.end()) {
                 done.push_back({t->id, outcomeOf(*t, msg->data.result)});
                 drop(it);
@@ -208,7 +213,7 @@ void Dispatcher::run() {
         }
         passed_.notify_all();
         // Woken early by a new request, a cancel, a frame waiting for a pass, or the end.
-        curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 100, nullptr);
+        lib().multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 100, nullptr);
     }
     while (!active.empty()) {
         drop(active.begin());
@@ -227,36 +232,37 @@ std::shared_ptr<std::string> Dispatcher::freshBody() {
 }
 
 RequestId Dispatcher::start(const TransferOptions& options, Completion completion) {
+    startWorker();
     auto t = std::make_unique<Transfer>();
     t->owner = this;
     t->id = nextId_++;
     t->maxBytes = options.maxBytes;
     t->body = freshBody();
-    t->easy = curl_easy_init();
+    t->easy = lib().easy_init();
     if (!t->easy) {
         throw std::runtime_error("The transfer library could not create a request");
     }
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, options.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, options.allowedProtocols.c_str());
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(options.bufferBytes));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "ulo-storage/1");
+    lib().easy_setopt(e, CURLOPT_URL, options.url.c_str());
+    lib().easy_setopt(e, CURLOPT_PROTOCOLS_STR, options.allowedProtocols.c_str());
+    lib().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib().easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    lib().easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    lib().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    lib().easy_setopt(e, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    lib().easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(options.bufferBytes));
+    lib().easy_setopt(e, CURLOPT_USERAGENT, "ulo-storage/1");
     if (options.maxBytes != 0) {
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+        lib().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     }
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    lib().easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+    lib().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    lib().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    lib().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    lib().easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    lib().easy_setopt(e, CURLOPT_PRIVATE, t.get());
     const RequestId id = t->id;
     const std::string key = options.url + " #" + std::to_string(id);
     requests_[id] = Request{key, std::move(completion), 0};
@@ -265,7 +271,7 @@ RequestId Dispatcher::start(const TransferOptions& options, Completion completio
         std::lock_guard lock(mutex_);
         toStart_.push_back(std::move(t));
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    lib().multi_wakeup(static_cast<CURLM*>(multi_));
     return id;
 }
 
@@ -280,12 +286,12 @@ void Dispatcher::cancel(RequestId id) {
         std::lock_guard lock(mutex_);
         toCancel_.push_back(id);
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    lib().multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void Dispatcher::waitForPass(std::unique_lock<std::mutex>& lock) {
     const std::uint64_t wanted = ++passesWanted_;
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    lib().multi_wakeup(static_cast<CURLM*>(multi_));
     passed_.wait(lock, [&] { return passesDone_ >= wanted; });
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(pumpBudgetSeconds_);

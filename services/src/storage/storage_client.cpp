@@ -1,14 +1,18 @@
 #include "services/storage/storage_client.hpp"
 
+#include "curl_library.hpp"
 #include "services/storage/errors.hpp"
 
 #include <algorithm>
 #include <cctype>
-#include <curl/curl.h>
 #include <stdexcept>
 
 namespace services::storage {
 namespace {
+
+const CurlLibrary& lib() {
+    return CurlLibrary::get();
+}
 
 bool isLoopbackHost(const std::string& host) {
     return host == "localhost" || host == "[::1]" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -43,19 +47,19 @@ StorageClient::Endpoint StorageClient::checkEndpoint(const std::string& endpoint
         e.refusal = "no storage endpoint is configured";
         return e;
     }
-    CURLU* url = curl_url();
-    const CURLUcode parsed = curl_url_set(url, CURLUPART_URL, endpoint.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    CURLU* url = lib().url();
+    const CURLUcode parsed = lib().url_set(url, CURLUPART_URL, endpoint.c_str(), CURLU_NON_SUPPORT_SCHEME);
     char* scheme = nullptr;
     char* host = nullptr;
     if (parsed == CURLUE_OK) {
-        curl_url_get(url, CURLUPART_SCHEME, &scheme, 0);
-        curl_url_get(url, CURLUPART_HOST, &host, 0);
+        lib().url_get(url, CURLUPART_SCHEME, &scheme, 0);
+        lib().url_get(url, CURLUPART_HOST, &host, 0);
     }
     const std::string s = scheme ? lower(scheme) : "";
     const std::string h = host ? lower(host) : "";
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(url);
+    lib().free(scheme);
+    lib().free(host);
+    lib().url_cleanup(url);
     if (parsed != CURLUE_OK) {
         e.refusal = "the storage endpoint is not a valid address";
         return e;

@@ -98,6 +98,7 @@ private:
     };
 
     explicit Dispatcher(engine::Application& application);
+    void startWorker();
     void run(); // the transfer thread
     void waitForPass(std::unique_lock<std::mutex>& lock);
     std::shared_ptr<std::string> freshBody();
