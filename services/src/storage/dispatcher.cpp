@@ -161,36 +161,39 @@ void Dispatcher::run() {
     };
     while (true) {
         std::uint64_t pass = 0;
+        std::vector<std::unique_ptr<Transfer>> starting;
+        std::vector<RequestId> cancelled;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) {
                 break;
             }
-            for (auto& t : toStart_) {
-                if (lib().multi_add_handle(multi, t->easy) != CURLM_OK) {
-                    TransferOutcome refused;
-                    refused.failure = "the transfer library refused the request";
-                    finished_.push_back({t->id, std::move(refused)});
-                    lib().easy_cleanup(t->easy);
-                    continue;
-                }
-                active.emplace(t->id, std::move(t));
-            }
-            toStart_.clear();
-            for (const RequestId id : toCancel_) {
-                if (const auto it = active.find(id); it != active.end()) {
-                    drop(it);
-                }
-                progress_.erase(id);
-            }
-            toCancel_.clear();
+            starting.swap(toStart_);
+            cancelled.swap(toCancel_);
             pass = passesWanted_;
+        }
+        // libcurl is called outside the lock: its callbacks take it.
+        std::vector<Finished> done;
+        for (auto& t : starting) {
+            if (lib().multi_add_handle(multi, t->easy) != CURLM_OK) {
+                TransferOutcome refused;
+                refused.failure = "the transfer library refused the request";
+                done.push_back({t->id, std::move(refused)});
+                lib().easy_cleanup(t->easy);
+                continue;
+            }
+            const RequestId id = t->id;
+            active.emplace(id, std::move(t));
+        }
+        for (const RequestId id : cancelled) {
+            if (const auto it = active.find(id); it != active.end()) {
+                drop(it);
+            }
         }
         int running = 0;
         if (!active.empty()) {
             lib().multi_perform(multi, &running);
         }
-        std::vector<Finished> done;
         int queued = 0;
         while (CURLMsg* msg = lib().multi_info_read(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE) {
@@ -205,6 +208,9 @@ void Dispatcher::run() {
         }
         {
             std::lock_guard lock(mutex_);
+            for (const RequestId id : cancelled) {
+                progress_.erase(id);
+            }
             for (auto& f : done) {
                 progress_.erase(f.id);
                 finished_.push_back(std::move(f));
