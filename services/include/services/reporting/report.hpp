@@ -4,7 +4,6 @@
 // to the collector is toJson() of it.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 
@@ -32,8 +31,8 @@ inline constexpr std::string_view kAppEvent = "app-event";
 } // namespace kind
 
 struct Report {
-    std::string time;       // UTC, "2026-12-24T06:40:00.250Z"
-    double appTime = 0;     // the application's real time since start-up (virtual when headless)
+    std::string time;   // UTC, "2026-12-24T06:40:00.250Z"
+    double appTime = 0; // the application's real time since start-up (virtual when headless)
     Facility facility = Facility::ScreenAndEvent;
     std::string kind;
     nlohmann::ordered_json fields = nlohmann::ordered_json::object();
