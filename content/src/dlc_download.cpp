@@ -159,12 +159,14 @@ void DLCManager::failHalf(const std::string& dlcId, Half half) {
 void DLCManager::issueFetch(const FetchFile& file, const std::shared_ptr<Fetch>& fetch) {
     try {
         fetch->request =
-            Client().getObjectAsync(getBaseAppId() + "/" + file.dlcId, file.fileName,
-                                    [this, file, fetch](const services::storage::GetObjectResult& result) {
-                                        if (!fetch->cancelled) {
-                                            onFetched(file, *fetch, result);
-                                        }
-                                    });
+            // Written on the transfer thread as it arrives: no frame waits for the write.
+            Client().getObjectToFileAsync(
+                getBaseAppId() + "/" + file.dlcId, file.fileName, packageFolder(file.dlcId) / file.fileName,
+                [this, file, fetch](const services::storage::GetObjectResult& result) {
+                    if (!fetch->cancelled) {
+                        onFetched(file, *fetch, result);
+                    }
+                });
     } catch (const services::storage::StorageServiceError& e) {
         engine::Log::error(text(dlclog::ServiceError, e.what()));
         failHalf(file.dlcId, file.half);
@@ -179,20 +181,12 @@ void DLCManager::issueFetch(const FetchFile& file, const std::shared_ptr<Fetch>&
 void DLCManager::onFetched(const FetchFile& file, Fetch& fetch,
                            const services::storage::GetObjectResult& result) {
     fetch.done = true;
-    if (!result.response || !result.response->responseStream) {
+    // The client wrote it under a temporary name and renamed it once complete: a crash or a full
+    // disk never leaves a partial file that the local check would take as present.
+    if (!result.response) {
         failHalf(file.dlcId, file.half);
         engine::Log::error(text(dlclog::FailedDownloading, file.logName));
         engine::Log::info("  (" + file.fileName + ": " + result.failure + ")");
-        return;
-    }
-    // Written under a temporary name and renamed once complete: a crash or a full disk never
-    // leaves a partial file that the local check would take as present.
-    std::string why;
-    if (!engine::writeFileAtomically(packageFolder(file.dlcId) / file.fileName,
-                                     *result.response->responseStream, &why)) {
-        failHalf(file.dlcId, file.half);
-        engine::Log::error(text(dlclog::FailedDownloading, file.logName));
-        engine::Log::info("  (" + file.fileName + " could not be written: " + why + ")");
     }
 }
 

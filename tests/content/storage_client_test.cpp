@@ -126,6 +126,36 @@ TEST_F(StorageClientTest, TooLargeObjectIsAFailedRead) {
     EXPECT_EQ(result->response, nullptr);
 }
 
+TEST_F(StorageClientTest, ReadToAFileLeavesTheWholeFileOrNothing) {
+    std::filesystem::create_directories(bucket_ / "p");
+    ASSERT_TRUE(engine::writeFileAtomically(bucket_ / "p" / "small", "payload"));
+    ASSERT_TRUE(engine::writeFileAtomically(bucket_ / "p" / "big", std::string(5000, 'x')));
+    StorageSettings s;
+    s.endpoint = "file://" + bucket_.string();
+    s.maxObjectBytes = 1000;
+    StorageClient client(AnonymousIdentityCredentials("", "us-east-1"), s);
+    const auto out = bucket_ / "out" / "folder";
+    struct Case {
+        std::string key;
+        bool ok;
+    };
+    for (const Case& c : {Case{"small", true}, Case{"missing", false}, Case{"big", false}}) {
+        std::optional<GetObjectResult> result;
+        client.getObjectToFileAsync("p", c.key, out / c.key, [&](const GetObjectResult& r) { result = r; });
+        harness_->frames(2);
+        ASSERT_TRUE(result) << c.key;
+        EXPECT_EQ(result->response != nullptr, c.ok) << c.key << ": " << result->failure;
+        EXPECT_EQ(std::filesystem::exists(out / c.key), c.ok) << c.key;
+        EXPECT_FALSE(std::filesystem::exists(out / (c.key + ".tmp"))) << c.key;
+        if (c.ok) {
+            EXPECT_EQ(result->response->file, out / c.key);
+            EXPECT_EQ(engine::readWholeFile(out / c.key), "payload");
+        } else {
+            EXPECT_FALSE(result->failure.empty()) << c.key;
+        }
+    }
+}
+
 TEST(StorageSettingsTest, ReadsTheStorageSection) {
     const auto folder = engine::testing::makeTempFolder("ulo-settings");
     ASSERT_TRUE(engine::writeFileAtomically(folder / "ulo.settings.json", R"({

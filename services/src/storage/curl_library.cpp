@@ -49,6 +49,8 @@ Loaded load() {
     bind(library, c.url_set, "curl_url_set", missing);
     bind(library, c.url_get, "curl_url_get", missing);
     bind(library, c.free, "curl_free", missing);
+    bind(library, c.slist_append, "curl_slist_append", missing);
+    bind(library, c.slist_free_all, "curl_slist_free_all", missing);
     decltype(&::curl_global_init) globalInit = nullptr;
     bind(library, globalInit, "curl_global_init", missing);
     if (!missing.empty()) {

@@ -5,8 +5,12 @@
 #include "engine/log.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace services::storage {
 namespace {
@@ -24,6 +28,78 @@ struct Dispatcher::Transfer {
     bool tooLarge = false;
     curl_off_t received = 0;
     curl_off_t expected = 0;
+    curl_slist* headers = nullptr; // freed after the easy handle
+
+    ~Transfer() {
+        if (headers) {
+            lib().slist_free_all(headers);
+        }
+    }
+    std::filesystem::path file; // empty: the body stays in memory
+    std::filesystem::path temp;
+    int fd = -1;
+    std::uint64_t written = 0;
+    std::string fileProblem;
+
+    bool openFile() {
+        std::error_code ec;
+        if (!file.parent_path().empty()) {
+            std::filesystem::create_directories(file.parent_path(), ec);
+        }
+        temp = file;
+        temp += ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            fileProblem = "cannot create " + temp.string() + ": " + std::strerror(errno);
+        }
+        return fd >= 0;
+    }
+    bool writeFile(const char* data, std::size_t bytes) {
+        if (fd < 0 && !openFile()) {
+            return false;
+        }
+        for (std::size_t done = 0; done < bytes;) {
+            const ssize_t n = ::write(fd, data + done, bytes - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                fileProblem = "cannot write " + temp.string() + ": " + std::strerror(errno);
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        written += bytes;
+        return true;
+    }
+    // Synced, then renamed into place: a crash or a full disk never leaves a partial file under
+    // the final name.
+    bool finishFile() {
+        if (fd < 0 && !openFile()) {
+            return false;
+        }
+        const bool synced = ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0;
+        fd = -1;
+        if (!synced || !closed || std::rename(temp.c_str(), file.c_str()) != 0) {
+            fileProblem = "cannot finish " + file.string() + ": " + std::strerror(errno);
+            discardFile();
+            return false;
+        }
+        temp.clear();
+        return true;
+    }
+    void discardFile() {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (!temp.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            temp.clear();
+        }
+    }
 
     // Progress is published as it moves: one pass of a fast transfer can last many frames.
     void publish(curl_off_t total, curl_off_t now) {
@@ -55,9 +131,13 @@ DispatcherSlot& slot() {
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Dispatcher::Transfer*>(user);
     const std::size_t bytes = size * count;
-    if (t->maxBytes != 0 && t->body->size() + bytes > t->maxBytes) {
+    const std::uint64_t held = t->file.empty() ? t->body->size() : t->written;
+    if (t->maxBytes != 0 && held + bytes > t->maxBytes) {
         t->tooLarge = true;
         return 0; // aborts the transfer
+    }
+    if (!t->file.empty()) {
+        return t->writeFile(data, bytes) ? bytes : 0;
     }
     if (t->body->empty()) {
         // One allocation for the whole body when its length is announced (none when a reused
@@ -83,14 +163,19 @@ TransferOutcome outcomeOf(Dispatcher::Transfer& t, CURLcode code) {
     lib().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     outcome.httpStatus = status;
     if (code != CURLE_OK) {
-        outcome.failure =
-            t.tooLarge ? "the object is larger than the allowed size" : lib().easy_strerror(code);
+        outcome.failure = t.tooLarge               ? "the object is larger than the allowed size"
+                          : !t.fileProblem.empty() ? t.fileProblem
+                                                   : lib().easy_strerror(code);
     } else if (status >= 300) {
         outcome.failure = "HTTP status " + std::to_string(status);
+    } else if (!t.file.empty()) {
+        outcome.ok = t.finishFile();
+        outcome.failure = t.fileProblem;
     } else {
         outcome.ok = true;
         outcome.body = std::move(t.body);
     }
+    t.discardFile(); // what is left of a failed file
     return outcome;
 }
 
@@ -157,6 +242,7 @@ void Dispatcher::run() {
     const auto drop = [&](std::map<RequestId, std::unique_ptr<Transfer>>::iterator it) {
         lib().multi_remove_handle(multi, it->second->easy);
         lib().easy_cleanup(it->second->easy);
+        it->second->discardFile();
         active.erase(it);
     };
     while (true) {
@@ -243,7 +329,8 @@ RequestId Dispatcher::start(const TransferOptions& options, Completion completio
     t->owner = this;
     t->id = nextId_++;
     t->maxBytes = options.maxBytes;
-    t->body = freshBody();
+    t->file = options.file;
+    t->body = options.file.empty() ? freshBody() : std::make_shared<std::string>();
     t->easy = lib().easy_init();
     if (!t->easy) {
         throw std::runtime_error("The transfer library could not create a request");
@@ -260,6 +347,13 @@ RequestId Dispatcher::start(const TransferOptions& options, Completion completio
     lib().easy_setopt(e, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     lib().easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(options.bufferBytes));
     lib().easy_setopt(e, CURLOPT_USERAGENT, "ulo-storage/1");
+    if (options.requestBody) {
+        const std::string contentType = "Content-Type: " + options.requestContentType;
+        t->headers = lib().slist_append(nullptr, contentType.c_str());
+        lib().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        lib().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.requestBody->size()));
+        lib().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, options.requestBody->c_str());
+    }
     if (options.maxBytes != 0) {
         lib().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     }

@@ -94,6 +94,19 @@ std::string StorageClient::objectAddress(const std::string& bucketName, const st
 
 RequestId StorageClient::getObjectAsync(const std::string& bucketName, const std::string& key,
                                         GetObjectCallback callback) {
+    return read(bucketName, key, {}, std::move(callback));
+}
+
+RequestId StorageClient::getObjectToFileAsync(const std::string& bucketName, const std::string& key,
+                                              const std::filesystem::path& file, GetObjectCallback callback) {
+    if (file.empty()) {
+        throw StorageServiceError("InvalidTarget", "No file was named for the object \"" + key + "\"");
+    }
+    return read(bucketName, key, file, std::move(callback));
+}
+
+RequestId StorageClient::read(const std::string& bucketName, const std::string& key,
+                              const std::filesystem::path& file, GetObjectCallback callback) {
     if (!endpoint_.refusal.empty()) {
         throw StorageServiceError("EndpointRefused", endpoint_.refusal);
     }
@@ -126,22 +139,24 @@ RequestId StorageClient::getObjectAsync(const std::string& bucketName, const std
     options.bufferBytes = settings_.transferBufferBytes;
     options.maxBytes = settings_.maxObjectBytes;
     options.connectTimeoutSeconds = settings_.connectTimeoutSeconds;
-    return dispatcher->start(options,
-                             [bucketName, key, callback = std::move(callback)](TransferOutcome outcome) {
-                                 GetObjectResult result;
-                                 result.bucketName = bucketName;
-                                 result.key = key;
-                                 if (outcome.ok) {
-                                     result.response = std::make_shared<GetObjectResponse>();
-                                     result.response->httpStatus = outcome.httpStatus;
-                                     result.response->responseStream = std::move(outcome.body);
-                                 } else {
-                                     result.failure = std::move(outcome.failure);
-                                 }
-                                 if (callback) {
-                                     callback(result);
-                                 }
-                             });
+    options.file = file;
+    return dispatcher->start(
+        options, [bucketName, key, file, callback = std::move(callback)](TransferOutcome outcome) {
+            GetObjectResult result;
+            result.bucketName = bucketName;
+            result.key = key;
+            if (outcome.ok) {
+                result.response = std::make_shared<GetObjectResponse>();
+                result.response->httpStatus = outcome.httpStatus;
+                result.response->responseStream = std::move(outcome.body);
+                result.response->file = file;
+            } else {
+                result.failure = std::move(outcome.failure);
+            }
+            if (callback) {
+                callback(result);
+            }
+        });
 }
 
 void StorageClient::cancel(RequestId id) {

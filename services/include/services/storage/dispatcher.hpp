@@ -13,10 +13,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,13 +39,19 @@ struct TransferOptions {
     std::size_t bufferBytes = 0;
     std::uint64_t maxBytes = 0;
     long connectTimeoutSeconds = 20;
+    // A request with a body: POSTed with this content type (none: a GET).
+    std::optional<std::string> requestBody;
+    std::string requestContentType = "application/octet-stream";
+    // When set, the body goes to this file as it arrives (under a temporary name, synced and
+    // renamed into place once whole, removed on failure) instead of into memory.
+    std::filesystem::path file;
 };
 
 struct TransferOutcome {
     bool ok = false;
     long httpStatus = 0;
-    std::string failure; // why it failed, for the log
-    std::shared_ptr<std::string> body;
+    std::string failure;               // why it failed, for the log
+    std::shared_ptr<std::string> body; // null when written to a file
 };
 
 class Dispatcher {

@@ -16,6 +16,7 @@
 #include "services/storage/dispatcher.hpp"
 #include "services/storage/settings.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ namespace services::storage {
 
 struct GetObjectResponse {
     long httpStatus = 0;                         // 0 for a file:// bucket
-    std::shared_ptr<std::string> responseStream; // the whole body
+    std::shared_ptr<std::string> responseStream; // the whole body (null when read to a file)
+    std::filesystem::path file;                  // where the body was written, if it was
 };
 
 struct GetObjectResult {
@@ -42,6 +44,10 @@ public:
 
     RequestId getObjectAsync(const std::string& bucketName, const std::string& key,
                              GetObjectCallback callback);
+    // The same read with the body written to `file` as it arrives, on the transfer thread (under
+    // a temporary name, synced and renamed into place once whole; nothing is left on failure).
+    RequestId getObjectToFileAsync(const std::string& bucketName, const std::string& key,
+                                   const std::filesystem::path& file, GetObjectCallback callback);
     void cancel(RequestId id);
 
     // The address a read would use (also the start of its registry key).
@@ -59,6 +65,8 @@ private:
         std::string refusal; // non-empty: not allowed, and why
     };
     static Endpoint checkEndpoint(const std::string& endpoint);
+    RequestId read(const std::string& bucketName, const std::string& key, const std::filesystem::path& file,
+                   GetObjectCallback callback);
 
     AnonymousIdentityCredentials credentials_;
     StorageSettings settings_;
