@@ -351,7 +351,8 @@ RequestId Dispatcher::start(const TransferOptions& options, Completion completio
         const std::string contentType = "Content-Type: " + options.requestContentType;
         t->headers = lib().slist_append(nullptr, contentType.c_str());
         lib().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-        lib().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.requestBody->size()));
+        lib().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                          static_cast<curl_off_t>(options.requestBody->size()));
         lib().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, options.requestBody->c_str());
     }
     if (options.maxBytes != 0) {
