@@ -69,11 +69,12 @@ bool NginxServer::available() {
     return access(kBinary, X_OK) == 0;
 }
 
-NginxServer::NginxServer(const std::filesystem::path& root, std::uint64_t rateBytesPerSecond) {
+NginxServer::NginxServer(const std::filesystem::path& root, std::uint64_t rateBytesPerSecond,
+                         const std::string& configTemplate) {
     std::random_device rd;
     prefix_ = std::filesystem::temp_directory_path() / ("ulo-nginx-" + std::to_string(rd()));
     std::filesystem::create_directories(prefix_ / "tmp");
-    std::ifstream in(std::string(ULO_SERVERS_DIR) + "/bucket.nginx.conf.in");
+    std::ifstream in(std::string(ULO_SERVERS_DIR) + "/" + configTemplate);
     std::stringstream text;
     text << in.rdbuf();
     port_ = closedLoopbackPort();

@@ -15,12 +15,15 @@ public:
     static bool available();
 
     // rateBytesPerSecond 0: full speed. Throws std::runtime_error when nginx does not come up.
-    NginxServer(const std::filesystem::path& root, std::uint64_t rateBytesPerSecond = 0);
+    // configTemplate: a file of this folder with the same @PREFIX@, @ROOT@, @PORT@, @RATE@ holes.
+    NginxServer(const std::filesystem::path& root, std::uint64_t rateBytesPerSecond = 0,
+                const std::string& configTemplate = "bucket.nginx.conf.in");
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;
     NginxServer& operator=(const NginxServer&) = delete;
 
     int port() const { return port_; }
+    const std::filesystem::path& prefix() const { return prefix_; } // its logs and temporary files
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     // The same folder served without a Content-Length (chunked).
     std::string unsizedUrl() const { return url() + "/unsized"; }

@@ -29,7 +29,8 @@ std::string resolveFileEndpoint(const std::string& endpoint, const std::filesyst
 }
 
 template <class T>
-bool readField(const nlohmann::json& section, const char* name, T& into, std::string* error) {
+bool readField(const nlohmann::json& section, const char* name, T& into, std::string* error,
+               const char* sectionName = "storage") {
     if (!section.contains(name)) {
         return true;
     }
@@ -37,8 +38,24 @@ bool readField(const nlohmann::json& section, const char* name, T& into, std::st
         into = section.at(name).get<T>();
         return true;
     } catch (const nlohmann::json::exception&) {
-        return fail(error, std::string("storage.") + name + " has the wrong type");
+        return fail(error, std::string(sectionName) + "." + name + " has the wrong type");
     }
+}
+
+bool checkReporting(const ReportingSettings& r, std::string* error) {
+    if (r.batchSize == 0 || r.maxQueuedReports == 0) {
+        return fail(error, "reporting.batchSize and reporting.maxQueuedReports must be at least 1");
+    }
+    if (!(r.flushIntervalSeconds >= 0) || !(r.retryFirstSeconds > 0) ||
+        !(r.retryMaxSeconds >= r.retryFirstSeconds)) {
+        return fail(
+            error,
+            "reporting: the intervals must be positive and retryMaxSeconds at least retryFirstSeconds");
+    }
+    if (r.maxFileBytes < 4096) {
+        return fail(error, "reporting.maxFileBytes must be at least 4096");
+    }
+    return true;
 }
 
 } // namespace
@@ -74,6 +91,54 @@ parseStorageSettings(const std::string& text, const std::filesystem::path& baseF
     s.pumpBudgetSeconds = budgetMs / 1000.0;
     s.endpoint = resolveFileEndpoint(s.endpoint, baseFolder);
     return s;
+}
+
+std::optional<ReportingSettings> parseReportingSettings(const std::string& text, std::string* error) {
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        fail(error, "the settings file is not a JSON object");
+        return std::nullopt;
+    }
+    ReportingSettings r;
+    if (!doc.contains("reporting")) {
+        return r;
+    }
+    const auto& section = doc.at("reporting");
+    if (!section.is_object()) {
+        fail(error, "reporting must be an object");
+        return std::nullopt;
+    }
+    const char* n = "reporting";
+    const bool ok = readField(section, "collectorEndpoint", r.collectorEndpoint, error, n) &&
+                    readField(section, "screenTrackingCode", r.screenTrackingCode, error, n) &&
+                    readField(section, "analyticsAppId", r.analyticsAppId, error, n) &&
+                    readField(section, "appEventsAppId", r.appEventsAppId, error, n) &&
+                    readField(section, "batchSize", r.batchSize, error, n) &&
+                    readField(section, "flushIntervalSeconds", r.flushIntervalSeconds, error, n) &&
+                    readField(section, "maxQueuedReports", r.maxQueuedReports, error, n) &&
+                    readField(section, "retryFirstSeconds", r.retryFirstSeconds, error, n) &&
+                    readField(section, "retryMaxSeconds", r.retryMaxSeconds, error, n) &&
+                    readField(section, "connectTimeoutSeconds", r.connectTimeoutSeconds, error, n) &&
+                    readField(section, "maxFileBytes", r.maxFileBytes, error, n) && checkReporting(r, error);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::optional<ReportingSettings> readReportingSettings(const std::filesystem::path& settingsFile,
+                                                       std::string* error) {
+    std::string why;
+    auto text = engine::readWholeFile(settingsFile, &why);
+    if (!text) {
+        fail(error, "cannot read " + settingsFile.string() + ": " + why);
+        return std::nullopt;
+    }
+    auto r = parseReportingSettings(*text, error);
+    if (!r && error) {
+        *error = settingsFile.string() + ": " + *error;
+    }
+    return r;
 }
 
 std::optional<StorageSettings> readStorageSettings(const std::filesystem::path& settingsFile,

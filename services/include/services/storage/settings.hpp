@@ -38,4 +38,29 @@ std::optional<StorageSettings> parseStorageSettings(const std::string& text,
                                                     const std::filesystem::path& baseFolder,
                                                     std::string* error = nullptr);
 
+// Usage reporting: the accounts of the three services and, when an endpoint is named, the
+// collector that receives the reports in batches. Nothing here is a secret either.
+struct ReportingSettings {
+    // "https://host[:port]/path", or "http://" to a loopback address only; empty: reports stay in
+    // the data folder's report file.
+    std::string collectorEndpoint;
+    std::string screenTrackingCode;
+    std::string analyticsAppId;
+    std::string appEventsAppId;
+    std::size_t batchSize = 20;
+    double flushIntervalSeconds = 30;   // a smaller batch goes after this long
+    std::size_t maxQueuedReports = 500; // the oldest are dropped beyond this
+    double retryFirstSeconds = 5;       // doubled after each failure ...
+    double retryMaxSeconds = 600;       // ... up to this
+    long connectTimeoutSeconds = 10;
+    std::uint64_t maxFileBytes = 1024 * 1024; // the report file is rotated past this
+};
+
+// Reads the "reporting" section, as readStorageSettings reads "storage". Out-of-range numbers
+// (a zero batch, a negative interval) are refused with a reason.
+std::optional<ReportingSettings> readReportingSettings(const std::filesystem::path& settingsFile,
+                                                       std::string* error = nullptr);
+std::optional<ReportingSettings> parseReportingSettings(const std::string& text,
+                                                        std::string* error = nullptr);
+
 } // namespace services::storage
