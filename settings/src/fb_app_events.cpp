@@ -2,6 +2,7 @@
 
 #include "engine/reflection.hpp"
 #include "services/reporting/reporting.hpp"
+#include "settings/analytics_reporter.hpp"
 
 namespace settings {
 
@@ -29,6 +30,7 @@ void FbAppEvents::onApplicationPause(bool paused) {
 
 void registerReportingTypes() {
     engine::TypeRegistry::global().add<FbAppEvents>("FbAppEvents");
+    engine::TypeRegistry::global().add<AnalyticsReporter>("AnalyticsReporter");
 }
 
 } // namespace settings

@@ -82,6 +82,7 @@ public:
 
     Reporting& operator*() { return *reporting_; }
     Reporting* operator->() { return reporting_.get(); }
+    const Reporting* operator->() const { return reporting_.get(); }
 
 private:
     std::unique_ptr<Reporting> reporting_;
