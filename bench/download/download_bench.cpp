@@ -1,13 +1,13 @@
 // A 50 MB object from nginx on loopback, read by the storage client while the engine runs frames at
 // 60 per second (real pacing, frames never waiting for the transfer thread, as in a window), beside
 // the curl command line writing the same object to a file and syncing it, in the same run:
-//   download_to_memory   the client's read alone
-//   download_and_write   the application's flow: the read, then the atomic write (synced)
-//   frame_during_download the longest frame while the read runs, beside the longest idle frame
+//   download_to_memory    the client's read into memory
+//   download_and_write    the application's flow: the read written to the file as it arrives
+//                         (temporary name, synced, renamed), as the package downloads do
+//   frame_during_download the longest frame while that runs, beside the longest idle frame
 // Throughputs in MB/s (ratio: higher is better), frames in ms (aim: within 2 ms of idle).
 #include "bench_report.hpp"
 #include "engine/application.hpp"
-#include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "nginx_server.hpp"
 #include "services/storage/storage_client.hpp"
@@ -107,23 +107,32 @@ void BM_StorageClientAt60Fps(benchmark::State& state) {
         g_idleFrameMs.push_back(1000 * c.runFrames([] { return true; }, 60));
         std::shared_ptr<std::string> body;
         bool done = false;
-        const auto start = Clock::now();
+        auto start = Clock::now();
         c.client->getObjectAsync(kContainer, kKey, [&](const services::storage::GetObjectResult& r) {
             done = true;
             body = r.response ? r.response->responseStream : nullptr;
         });
-        const double longest = c.runFrames([&] { return done; });
+        c.runFrames([&] { return done; });
         const double read = seconds(start);
         if (!body || body->size() != kObjectBytes) {
             state.SkipWithError("the object did not arrive whole");
             break;
         }
-        std::string why;
-        if (!engine::writeFileAtomically(bucket().target, *body, &why)) {
-            state.SkipWithError(why.c_str());
+        body.reset();
+        bool written = false;
+        done = false;
+        start = Clock::now();
+        c.client->getObjectToFileAsync(kContainer, kKey, bucket().target,
+                                       [&](const services::storage::GetObjectResult& r) {
+                                           done = true;
+                                           written = r.response != nullptr;
+                                       });
+        const double longest = c.runFrames([&] { return done; });
+        const double flow = seconds(start);
+        if (!written || std::filesystem::file_size(bucket().target) != kObjectBytes) {
+            state.SkipWithError("the object was not written whole");
             break;
         }
-        const double flow = seconds(start);
         state.SetIterationTime(flow);
         g_memoryMBs.push_back(kMegabytes / read);
         g_writtenMBs.push_back(kMegabytes / flow);

@@ -1,5 +1,5 @@
 // Cold start of the application beside a bare SDL program, each started as a new process in the
-// same run, alternating, seven times each (the median is reported):
+// same run, alternating, eleven times each (the median is reported):
 //   start_window    process start to the first presented frame in a window (a preloaded shim
 //                   notes the time of the first SDL_RenderPresent and ends the process there)
 //   start_headless  process start to the end of a one-frame headless run
@@ -101,7 +101,7 @@ int main() {
                                                data,    "--run-for",  "0.01"};
     const std::vector<std::string> bareWindow{ULO_BARE};
     const std::vector<std::string> bareHeadless{ULO_BARE, "--headless"};
-    constexpr int kRuns = 7;
+    constexpr int kRuns = 11;
     toExit(appHeadless); // the first run makes the data folder; every measured run finds it
     std::vector<double> appW, bareW, appH, bareH;
     const char* display = std::getenv("DISPLAY");

@@ -39,6 +39,7 @@ struct Dispatcher::Transfer {
     std::filesystem::path temp;
     int fd = -1;
     std::uint64_t written = 0;
+    std::uint64_t flushed = 0; // bytes whose write-back was started
     std::string fileProblem;
 
     bool openFile() {
@@ -68,6 +69,13 @@ struct Dispatcher::Transfer {
                 return false;
             }
             done += static_cast<std::size_t>(n);
+        }
+        // Write-back starts as the file grows, so the sync at the end has little left to wait for.
+        constexpr std::uint64_t kWriteBackStep = 8u << 20;
+        if ((written + bytes) / kWriteBackStep != written / kWriteBackStep) {
+            ::sync_file_range(fd, static_cast<off_t>(flushed), static_cast<off_t>(written + bytes - flushed),
+                              SYNC_FILE_RANGE_WRITE);
+            flushed = written + bytes;
         }
         written += bytes;
         return true;
