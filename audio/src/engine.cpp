@@ -96,6 +96,38 @@ std::string lowerCase(std::string_view text) {
     return out;
 }
 
+// A package file read whole into a buffer that is not cleared first (it is read over at once).
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
+};
+
+bool readFile(const std::filesystem::path& path, FileBytes& bytes, std::string& error) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        error = "file too large";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file";
+        return false;
+    }
+    bytes.size = static_cast<std::size_t>(size);
+    bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(bytes.size, 1));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data.get()), static_cast<std::streamsize>(size))) {
+        error = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
 bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     std::error_code ec;
     std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -537,11 +569,11 @@ bool Engine::loadFilePackage(std::string_view fileName) {
         if (same != s.packages.end() && same->size == size && same->modified == modified) {
             return true; // already loaded, unchanged
         }
-        std::vector<std::uint8_t> bytes;
+        FileBytes bytes;
         std::string error;
         std::optional<Archive> archive;
         if (readFile(*path, bytes, error)) {
-            archive = readArchive(bytes, error);
+            archive = readArchive(bytes.span(), error);
         }
         if (!archive) {
             s.log.error("Audio: cannot load package \"" + path->string() + "\": " + error);

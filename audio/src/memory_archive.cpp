@@ -173,7 +173,10 @@ bool readEntry(zip_t* archive, zip_uint64_t index, const StoredEntry& e, std::ve
         error = "entry " + shown(e.name) + " cannot be opened: " + zip_strerror(archive);
         return false;
     }
-    out.reserve(std::min<std::size_t>(e.size, std::size_t{1} << 20));
+    // A stored entry's size is bounded by the file (checked before): room for all of it at once,
+    // plus the byte that would show it is longer. Deflated ones grow from at most 1 MiB.
+    out.reserve(e.method == ZIP_CM_STORE ? std::size_t{e.size} + 1
+                                         : std::min<std::size_t>(e.size, std::size_t{1} << 20));
     std::uint8_t chunk[64 * 1024];
     for (;;) {
         const std::uint64_t room = std::uint64_t{e.size} + 1 - out.size();
