@@ -13,6 +13,7 @@
 #include "scenario/scenario_script.hpp"
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
+#include "shell/shell_types.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -140,6 +141,7 @@ void registerTypes() {
     engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene");
     engine::registerPresentationTypes();
     app::gallery::registerGalleryTypes();
+    shell::registerShellTypes();
 }
 
 } // namespace

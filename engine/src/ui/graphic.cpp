@@ -41,13 +41,36 @@ void UiPainter::quad(const Texture* texture, const Affine2& m, Vec2 lo, Vec2 hi,
     }
     use(texture);
     const Color32 c = toColor32(color);
-    const int base = static_cast<int>(vertices_.size());
-    vertices_.push_back(vertex(m, lo, uvLo, c));
-    vertices_.push_back(vertex(m, {lo.x, hi.y}, {uvLo.x, uvHi.y}, c));
-    vertices_.push_back(vertex(m, hi, uvHi, c));
-    vertices_.push_back(vertex(m, {hi.x, lo.y}, {uvHi.x, uvLo.y}, c));
-    for (int i : {0, 1, 2, 0, 2, 3}) {
-        indices_.push_back(base + i);
+    // SDL's software renderer overflows (and crashes) on textured triangles over a large picture
+    // drawn large; tiles of at most kTile texture pixels keep every triangle small.
+    constexpr float kTile = 256;
+    int columns = 1;
+    int rows = 1;
+    if (texture) {
+        columns = std::max(1, static_cast<int>(std::ceil(std::abs(uvHi.x - uvLo.x) *
+                                                         static_cast<float>(texture->width()) / kTile)));
+        rows = std::max(1, static_cast<int>(std::ceil(std::abs(uvHi.y - uvLo.y) *
+                                                      static_cast<float>(texture->height()) / kTile)));
+    }
+    for (int row = 0; row < rows; ++row) {
+        const float t0 = static_cast<float>(row) / static_cast<float>(rows);
+        const float t1 = static_cast<float>(row + 1) / static_cast<float>(rows);
+        const float y0 = lo.y + (hi.y - lo.y) * t0, y1 = lo.y + (hi.y - lo.y) * t1;
+        const float v0 = uvLo.y + (uvHi.y - uvLo.y) * t0, v1 = uvLo.y + (uvHi.y - uvLo.y) * t1;
+        for (int column = 0; column < columns; ++column) {
+            const float s0 = static_cast<float>(column) / static_cast<float>(columns);
+            const float s1 = static_cast<float>(column + 1) / static_cast<float>(columns);
+            const float x0 = lo.x + (hi.x - lo.x) * s0, x1 = lo.x + (hi.x - lo.x) * s1;
+            const float u0 = uvLo.x + (uvHi.x - uvLo.x) * s0, u1 = uvLo.x + (uvHi.x - uvLo.x) * s1;
+            const int base = static_cast<int>(vertices_.size());
+            vertices_.push_back(vertex(m, {x0, y0}, {u0, v0}, c));
+            vertices_.push_back(vertex(m, {x0, y1}, {u0, v1}, c));
+            vertices_.push_back(vertex(m, {x1, y1}, {u1, v1}, c));
+            vertices_.push_back(vertex(m, {x1, y0}, {u1, v0}, c));
+            for (int i : {0, 1, 2, 0, 2, 3}) {
+                indices_.push_back(base + i);
+            }
+        }
     }
 }
 
