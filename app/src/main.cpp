@@ -11,9 +11,10 @@
 #include "placeholder_scene.hpp"
 #include "scenario/scenario_runner.hpp"
 #include "scenario/scenario_script.hpp"
+#include "services/reporting/reporting_installation.hpp"
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
-#include "shell/shell_types.hpp"
+#include "settings/fb_app_events.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -141,7 +142,7 @@ void registerTypes() {
     engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene");
     engine::registerPresentationTypes();
     app::gallery::registerGalleryTypes();
-    shell::registerShellTypes();
+    settings::registerReportingTypes();
 }
 
 } // namespace
@@ -307,6 +308,14 @@ int main(int argc, char** argv) {
                              "); packages cannot be downloaded");
     }
     DLCManager::Instance().connectCloud();
+    // Usage reports go to the data folder's report file, and to the collector the settings name.
+    const services::reporting::ReportingInstallation reporting(application, settingsFile);
+    {
+        // Until the home scene hosts it, the launcher keeps the app-events service activated.
+        auto& appEvents = application.world().createObject("FbAppEvents");
+        application.world().markPersistent(appEvents);
+        appEvents.addComponent<settings::FbAppEvents>();
+    }
     engine::Handle<app::PackageFetch> fetch;
     const std::string scenarioFetch = scenario ? scenario->fetchPackage : std::string();
     if (!fetchPackage.empty() || !scenarioFetch.empty()) {

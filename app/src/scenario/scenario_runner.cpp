@@ -7,6 +7,7 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_geometry.hpp"
 #include "engine/ui/text.hpp"
+#include "services/reporting/reporting.hpp"
 #include "services/sound.hpp"
 
 #include <SDL_keyboard.h>
@@ -73,6 +74,29 @@ bool captured(audio::CallKind kind, const std::string& name, const std::string* 
     const auto& log = engine->captureLog();
     return std::any_of(log.begin(), log.end(), [&](const audio::CaptureEntry& e) {
         return e.kind == kind && e.name == name && (!value || e.value == *value);
+    });
+}
+
+// A text or number anywhere in a report's fields (names of parameters included).
+bool reportHolds(const nlohmann::ordered_json& value, const std::string& text) {
+    if (value.is_string()) {
+        return value.get<std::string>() == text;
+    }
+    if (value.is_number()) {
+        return value.dump() == text;
+    }
+    for (const auto& [key, item] : value.items()) {
+        if ((value.is_object() && key == text) || reportHolds(item, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool reported(const std::string& kind, const std::string* text) {
+    const auto& recent = services::reporting::Reporting::current().recent();
+    return std::any_of(recent.begin(), recent.end(), [&](const services::reporting::Report& r) {
+        return r.kind == kind && (!text || reportHolds(r.fields, *text));
     });
 }
 
@@ -243,7 +267,14 @@ bool Runner::step(const Command& c, std::string& failure) {
         app_.frame();
         return true;
     case Op::Focus:
-        app_.notifyFocus(a[0] == "gained");
+        // As the window does on minimise and restore: the focus and the pause go together.
+        if (a[0] == "gained") {
+            app_.notifyPause(false);
+            app_.notifyFocus(true);
+        } else {
+            app_.notifyFocus(false);
+            app_.notifyPause(true);
+        }
         app_.frame();
         return true;
     case Op::Network:
@@ -330,6 +361,12 @@ bool Runner::step(const Command& c, std::string& failure) {
     case Op::ExpectSwitch:
         if (!captured(audio::CallKind::Switch, a[0], &a[1])) {
             failure = "the switch was not set to that state";
+            return false;
+        }
+        return true;
+    case Op::ExpectReport:
+        if (!reported(a[0], a.size() > 1 ? &a[1] : nullptr)) {
+            failure = a.size() > 1 ? "no such report with that text" : "no report of that kind";
             return false;
         }
         return true;

@@ -48,6 +48,7 @@ const std::vector<Signature>& signatures() {
         {"expect-posted", Op::ExpectPosted, {Arg::Text}, {}, "expect-posted \"event name\""},
         {"expect-switch", Op::ExpectSwitch, {Arg::Word, Arg::Word}, {}, "expect-switch GROUP STATE"},
         {"expect-saved", Op::ExpectSaved, {Arg::Word, Arg::Json}, {}, "expect-saved MEMBER VALUE"},
+        {"expect-report", Op::ExpectReport, {Arg::Word}, {Arg::Text}, "expect-report KIND [\"text\"]"},
         {"screenshot", Op::Screenshot, {Arg::Path}, {}, "screenshot FILE"},
         {"capture-audio", Op::CaptureAudio, {Arg::Path}, {}, "capture-audio FILE"},
         {"start-scene", Op::StartScene, {Arg::Name}, {}, "start-scene NAME"},

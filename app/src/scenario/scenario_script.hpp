@@ -30,6 +30,7 @@ enum class Op {
     ExpectPosted,
     ExpectSwitch,
     ExpectSaved,
+    ExpectReport,
     Screenshot,
     // Set-up, named before the first command that runs frames:
     CaptureAudio,

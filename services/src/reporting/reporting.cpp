@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -168,7 +169,7 @@ void Reporting::treatAsPrivate(std::string text) {
 void Reporting::submit(Facility facility, std::string_view kind, nlohmann::ordered_json fields) {
     Report report;
     report.time = utcNow_ ? utcNow_() : std::string{};
-    report.appTime = engine::Time::realtimeSinceStartup();
+    report.appTime = std::round(engine::Time::realtimeSinceStartup() * 1000.0) / 1000.0;
     report.facility = facility;
     report.kind = std::string(kind);
     report.fields = filtered(fields, privateTexts_);
