@@ -15,6 +15,7 @@
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
 #include "settings/fb_app_events.hpp"
+#include "shell/shell_types.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -143,6 +144,7 @@ void registerTypes() {
     engine::registerPresentationTypes();
     app::gallery::registerGalleryTypes();
     settings::registerReportingTypes();
+    shell::registerShellTypes();
 }
 
 } // namespace
