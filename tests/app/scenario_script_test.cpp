@@ -45,6 +45,8 @@ TEST(ScenarioScript, RefusesMistakesWithTheirLine) {
         {"start-scene A\nstart-scene B\n",
          "line 2: start-scene comes once, before the first command that runs frames"},
         {"until-scene Home 10 20\n", "line 1: usage: until-scene NAME [TIMEOUT]"},
+        {"expect-report\n", "line 1: usage: expect-report KIND [\"text\"]"},
+        {"expect-report screen-view \"Map Scene\" extra\n", "line 1: usage: expect-report KIND [\"text\"]"},
     };
     for (const auto& c : cases) {
         std::string error;
