@@ -3,7 +3,7 @@
 #include "content/dlc_manager.hpp"
 #include "core/game_manager.hpp"
 #include "services/sound.hpp"
-#include "shell/presentation_manager.hpp"
+#include "shell/screen_fade.hpp"
 #include "shell/screen_manager.hpp"
 
 #include <algorithm>
@@ -162,7 +162,6 @@ engine::Routine LoadingManager::LoadingNexScreen() {
 }
 
 void LoadingManager::fadeOutAndLeave(bool failed) {
-    const auto& presentation = PresentationManager::Instance();
     auto leave = [self = engine::Handle<LoadingManager>(*this), failed] {
         if (!self) {
             return;
@@ -177,10 +176,7 @@ void LoadingManager::fadeOutAndLeave(bool failed) {
         leave();
         return;
     }
-    m_fadeoutscreen->object().setActive(true);
-    engine::tween::fade(*m_fadeoutscreen, 1.0f, presentation.m_screenFadeDuration)
-        .setEase(presentation.m_sceenFaceEase)
-        .onComplete(leave);
+    FadeOutThen(*m_fadeoutscreen, leave);
 }
 
 void LoadingManager::LoadSceneImmediate() {
