@@ -18,9 +18,10 @@ struct StorageSettings {
     std::string identityPoolId;
     std::string identityRegion = "us-east-1";
     std::string storageRegion = "us-east-1";
-    // libcurl's receive buffer; large so that one pump per frame does not cap the speed.
+    // libcurl's receive buffer on the transfer thread; large means fewer, bigger writes.
     std::size_t transferBufferBytes = 512 * 1024;
-    // Time spent draining sockets in one frame's pump.
+    // On the virtual clock (headless), how long a frame may wait for a completion after the
+    // transfer thread's pass; frames on the real clock never wait.
     double pumpBudgetSeconds = 0.004;
     // A body larger than this is a failed read (protects memory against a misbehaving server).
     std::uint64_t maxObjectBytes = std::uint64_t{1} << 30;
