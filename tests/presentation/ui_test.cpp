@@ -112,6 +112,29 @@ TEST(Widgets, ImagesAndTextsDrawInHierarchyOrderWithAlpha) {
     EXPECT_NEAR(mixed.b, 127, 3);
 }
 
+// The software renderer overflowed on one pair of triangles over a full-screen picture; drawn in
+// tiles, every part of the picture lands where it belongs.
+TEST(Widgets, AFullScreenPictureDrawsWholeInTheSoftwareRenderer) {
+    Scene s(540, 960);
+    auto picture = Texture::create(1080, 1920, {40, 90, 160, 255});
+    auto pixels = picture->editPixels();
+    for (std::size_t i = 0; i < pixels.size() / 2; i += 4) { // the top half
+        pixels[i] = 230;
+        pixels[i + 1] = 200;
+        pixels[i + 2] = 120;
+    }
+    auto& full = s.rect(s.canvas(), "Full", {0, 0}, {0, 0});
+    full.rect().anchorMin = {0, 0};
+    full.rect().anchorMax = {1, 1};
+    full.addComponent<Image>().setTexture(picture);
+    s.harness.frame();
+    auto shot = s.shot();
+    EXPECT_EQ(pixelAt(*shot, {270, 900}), (Color32{230, 200, 120, 255})); // near the top
+    EXPECT_EQ(pixelAt(*shot, {270, 60}), (Color32{40, 90, 160, 255}));    // near the bottom
+    EXPECT_EQ(pixelAt(*shot, {5, 5}), (Color32{40, 90, 160, 255}));
+    EXPECT_EQ(pixelAt(*shot, {534, 954}), (Color32{230, 200, 120, 255}));
+}
+
 TEST(Widgets, AFamilyTheContentLacksIsDrawnInTheDefaultAndReportedOnce) {
     Scene s(540, 960);
     Log::clear();
