@@ -60,11 +60,15 @@ bool copyPictures(const std::vector<content_builder::RenderedPicture>& pictures,
 int main(int argc, char** argv) {
     fs::path assets;
     fs::path out;
-    // The cores this process may run on (taskset, a container's cpuset), not the machine's.
-    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    // Jobs follow the cores this process may run on (taskset, a container's cpuset), not the
+    // machine's. Each job spends much of its time waiting on its synthesiser and sox children and on
+    // files, so three jobs a core keep the cores busy: on two cores 2 jobs took
+    // 335 s, 6 jobs 200 s.
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (cpu_set_t allowed; sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        jobs = static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+        cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
     }
+    unsigned jobs = 3 * cores;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--assets" && i + 1 < argc) {
