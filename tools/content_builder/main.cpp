@@ -61,9 +61,8 @@ int main(int argc, char** argv) {
     fs::path assets;
     fs::path out;
     // Jobs follow the cores this process may run on (taskset, a container's cpuset), not the
-    // machine's. Each job spends much of its time waiting on its synthesiser and sox children and on
-    // files, so three jobs a core keep the cores busy: on two cores 2 jobs took
-    // 335 s, 6 jobs 200 s.
+    // machine's. Each job spends much of its time waiting on its synthesiser and sox children and
+    // on files, so three jobs a core keep the cores busy (two cores: 2 jobs 335 s, 6 jobs 200 s).
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (cpu_set_t allowed; sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
         cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
