@@ -83,17 +83,6 @@ std::string describeRecipe(const Recipe& r) {
 
 } // namespace
 
-std::string hashHex(const std::string& text) {
-    std::uint64_t h = 1469598103934665603ull; // FNV-1a, 64 bits
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64, h);
-    return buf;
-}
-
 MediaRenderer::MediaRenderer(fs::path workDir, VoiceSettings voice, double quality, std::string toolVersions)
     : work_(std::move(workDir)), voice_(std::move(voice)), quality_(quality),
       versions_(std::move(toolVersions)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bed_events.hpp"
+#include "hash_hex.hpp"
 #include "loop_check.hpp"
 #include "samples.hpp"
 #include "voice.hpp"
@@ -83,7 +84,5 @@ private:
     double quality_;
     std::string versions_;
 };
-
-std::string hashHex(const std::string& text);
 
 } // namespace content_builder

@@ -1,5 +1,6 @@
 #include "voice.hpp"
 
+#include "hash_hex.hpp"
 #include "process.hpp"
 
 #include <atomic>
@@ -29,17 +30,6 @@ const std::vector<std::string> kProbe = {
     "There is nothing to do now but rest here, and listen to the quiet around you."};
 
 std::atomic<unsigned> gSerial{0};
-
-std::string hashHex(const std::string& text) {
-    std::uint64_t h = 1469598103934665603ull; // FNV-1a, 64 bits
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016" PRIx64, h);
-    return buf;
-}
 
 std::string number(double v) {
     char buf[32];

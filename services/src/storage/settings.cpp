@@ -42,6 +42,23 @@ bool readField(const nlohmann::json& section, const char* name, T& into, std::st
     }
 }
 
+// A section of the settings document: false on a mistake; `section` stays null when it is absent.
+bool findSection(const std::string& text, const char* name, nlohmann::json& doc,
+                 const nlohmann::json*& section, std::string* error) {
+    doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        return fail(error, "the settings file is not a JSON object");
+    }
+    section = nullptr;
+    if (auto it = doc.find(name); it != doc.end()) {
+        if (!it->is_object()) {
+            return fail(error, std::string(name) + " must be an object");
+        }
+        section = &*it;
+    }
+    return true;
+}
+
 bool checkReporting(const ReportingSettings& r, std::string* error) {
     if (r.batchSize == 0 || r.maxQueuedReports == 0) {
         return fail(error, "reporting.batchSize and reporting.maxQueuedReports must be at least 1");
@@ -62,20 +79,16 @@ bool checkReporting(const ReportingSettings& r, std::string* error) {
 
 std::optional<StorageSettings>
 parseStorageSettings(const std::string& text, const std::filesystem::path& baseFolder, std::string* error) {
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        fail(error, "the settings file is not a JSON object");
+    nlohmann::json doc;
+    const nlohmann::json* found = nullptr;
+    if (!findSection(text, "storage", doc, found, error)) {
         return std::nullopt;
     }
     StorageSettings s;
-    if (!doc.contains("storage")) {
+    if (!found) {
         return s;
     }
-    const auto& section = doc.at("storage");
-    if (!section.is_object()) {
-        fail(error, "storage must be an object");
-        return std::nullopt;
-    }
+    const auto& section = *found;
     double budgetMs = s.pumpBudgetSeconds * 1000.0;
     const bool ok = readField(section, "endpoint", s.endpoint, error) &&
                     readField(section, "identityPoolId", s.identityPoolId, error) &&
@@ -94,20 +107,16 @@ parseStorageSettings(const std::string& text, const std::filesystem::path& baseF
 }
 
 std::optional<ReportingSettings> parseReportingSettings(const std::string& text, std::string* error) {
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        fail(error, "the settings file is not a JSON object");
+    nlohmann::json doc;
+    const nlohmann::json* found = nullptr;
+    if (!findSection(text, "reporting", doc, found, error)) {
         return std::nullopt;
     }
     ReportingSettings r;
-    if (!doc.contains("reporting")) {
+    if (!found) {
         return r;
     }
-    const auto& section = doc.at("reporting");
-    if (!section.is_object()) {
-        fail(error, "reporting must be an object");
-        return std::nullopt;
-    }
+    const auto& section = *found;
     const char* n = "reporting";
     const bool ok = readField(section, "collectorEndpoint", r.collectorEndpoint, error, n) &&
                     readField(section, "screenTrackingCode", r.screenTrackingCode, error, n) &&
