@@ -170,6 +170,17 @@ TEST_F(DownloadTest, StopEndsTheRoutineAndCancelsItsRequest) {
     EXPECT_TRUE(dlc().HasAmorceFailed(kAmazon));
 }
 
+TEST_F(DownloadTest, StopAfterTheTransferThreadFinishedTheFileStillKeepsNoFile) {
+    putInBucket(kAmazon, Half::Amorce);
+    dlc().DownloadAmorceDlcData(kAmazon);
+    // The transfer thread writes and renames the file before the main thread hears of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dlc().StopAmorceDataDownload();
+    harness_->advance(3);
+    EXPECT_FALSE(std::filesystem::exists(localFolder(kAmazon) / "ulo_travel_5_amorce_en"));
+    EXPECT_TRUE(dlc().HasAmorceFailed(kAmazon));
+}
+
 TEST_F(DownloadTest, StopOfTheFullHalfKeepsWrittenFilesAndTheNextDownloadResumes) {
     putInBucket(kAmazon, Half::Full);
     dlc().DownloadFullDlcData(kAmazon);

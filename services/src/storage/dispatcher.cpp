@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace services::storage {
@@ -179,12 +180,29 @@ TransferOutcome outcomeOf(Dispatcher::Transfer& t, CURLcode code) {
     } else if (!t.file.empty()) {
         outcome.ok = t.finishFile();
         outcome.failure = t.fileProblem;
+        if (struct stat st{}; outcome.ok && ::stat(t.file.c_str(), &st) == 0) {
+            outcome.file = t.file;
+            outcome.fileDevice = st.st_dev;
+            outcome.fileInode = st.st_ino;
+        }
     } else {
         outcome.ok = true;
         outcome.body = std::move(t.body);
     }
     t.discardFile(); // what is left of a failed file
     return outcome;
+}
+
+// A transfer cancelled after the transfer thread had finished it: a stopped download keeps no file
+// that its owner was never handed, whichever side of the stop the transfer ended on. A file that a
+// later request has put at the same place since is left alone.
+void discardUnclaimed(const TransferOutcome& outcome) {
+    struct stat st {};
+    if (!outcome.file.empty() && ::stat(outcome.file.c_str(), &st) == 0 && st.st_dev == outcome.fileDevice &&
+        st.st_ino == outcome.fileInode) {
+        std::error_code ec;
+        std::filesystem::remove(outcome.file, ec);
+    }
 }
 
 } // namespace
@@ -409,6 +427,15 @@ void Dispatcher::waitForPass(std::unique_lock<std::mutex>& lock) {
 
 void Dispatcher::pump() {
     if (requests_.empty()) {
+        // Only cancelled requests can have finished: nobody is waiting for them.
+        std::vector<Finished> unclaimed;
+        {
+            std::lock_guard lock(mutex_);
+            unclaimed.swap(finished_);
+        }
+        for (const auto& f : unclaimed) {
+            discardUnclaimed(f.outcome);
+        }
         if (spareBody_ && std::chrono::steady_clock::now() - lastActive_ > kSpareBodyKeptFor) {
             spareBody_.reset();
         }
@@ -440,7 +467,8 @@ void Dispatcher::pump() {
     for (auto& f : finished) {
         const auto it = requests_.find(f.id);
         if (it == requests_.end()) {
-            continue; // cancelled after it finished
+            discardUnclaimed(f.outcome);
+            continue;
         }
         registry_.erase(it->second.key);
         done.emplace_back(std::move(it->second.completion), std::move(f.outcome));
