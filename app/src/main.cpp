@@ -169,8 +169,9 @@ int main(int argc, char** argv) {
     bool window = false;
     cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
     cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
-    cli.add_option("--scene", firstScene, "Scene to open first: " + sceneNames(contentDir))
-        ->capture_default_str();
+    // The scene list is read only when the help is printed, not at every start.
+    cli.footer([&] { return "Scenes of the built-in content (for --scene): " + sceneNames(contentDir); });
+    cli.add_option("--scene", firstScene, "Scene to open first (listed below)")->capture_default_str();
     cli.add_option("--settings", settingsFile, "Deployment settings (storage endpoint and the rest)")
         ->capture_default_str();
     cli.add_option("--fetch-package", fetchPackage,

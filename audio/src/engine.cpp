@@ -128,27 +128,13 @@ bool readFile(const std::filesystem::path& path, FileBytes& bytes, std::string& 
     return true;
 }
 
+// Loose banks are small: a copy out of the one reader is cheap.
 bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = ec.message();
+    FileBytes raw;
+    if (!readFile(path, raw, error)) {
         return false;
     }
-    if (size > kMaxFileBytes) {
-        error = "file too large";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = "cannot read the file";
-        return false;
-    }
+    bytes.assign(raw.data.get(), raw.data.get() + raw.size);
     return true;
 }
 

@@ -56,6 +56,37 @@ void Input::typeText(std::int32_t codepoint) {
     state().queue.push_back({EventKind::Text, codepoint, {}});
 }
 
+void Input::typeUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i++]);
+        std::int32_t cp = 0;
+        int extra = 0;
+        if (lead < 0x80) {
+            cp = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            cp = lead & 0x1F, extra = 1;
+        } else if ((lead & 0xF0) == 0xE0) {
+            cp = lead & 0x0F, extra = 2;
+        } else if ((lead & 0xF8) == 0xF0) {
+            cp = lead & 0x07, extra = 3;
+        } else {
+            continue;
+        }
+        bool ok = true;
+        for (int k = 0; k < extra; ++k, ++i) {
+            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        }
+        if (ok) {
+            typeText(cp);
+        }
+    }
+}
+
 void Input::beginFrame() {
     State& s = state();
     // Last frame's ended touches go; the others stand still unless an event moves them.

@@ -2,6 +2,7 @@
 // the report file, the debug log or the batches a real collector receives. Later scenes that
 // handle personal texts keep this test passing.
 
+#include "engine/files.hpp"
 #include "engine/platform.hpp"
 #include "engine/testing/harness.hpp"
 #include "nginx_server.hpp"
@@ -10,9 +11,7 @@
 #include "settings/analytics_reporter.hpp"
 #include "settings/analytics_reports.hpp"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace settings_test {
 namespace {
@@ -23,10 +22,7 @@ const std::string kCanaryAddress = "canary.zephyrine+ulo@example.org";
 const std::string kCanaryName = "Zéphyrine Canarelli";
 
 std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return engine::readWholeFile(path).value_or(std::string());
 }
 
 std::string filesUnder(const std::filesystem::path& folder) {

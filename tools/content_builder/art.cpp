@@ -56,9 +56,9 @@ std::map<std::string, std::string> paletteValues(const json& palette) {
     std::map<std::string, std::string> out = strings(palette);
     out.erase("shapes");
     if (palette.contains("shapes")) {
-        for (const auto& [name, spec] : palette.at("shapes").items()) {
+        for (const auto& [name, recipe] : palette.at("shapes").items()) {
             out[name] =
-                fillOnce(shapesSvg(spec), out); // in the palette's colours now: it fills a place itself
+                fillOnce(shapesSvg(recipe), out); // in the palette's colours now: it fills a place itself
         }
     }
     return out;

@@ -19,8 +19,8 @@ struct Range {
     double lo = 0, hi = 0;
 };
 
-Range range(const json& spec, const char* key) {
-    const json& r = spec.at(key);
+Range range(const json& recipe, const char* key) {
+    const json& r = recipe.at(key);
     return {r.at(0).get<double>(), r.at(1).get<double>()};
 }
 
@@ -95,14 +95,14 @@ std::string oak(SeededRandom& rnd, double x, double foot, double h, const std::s
     return out;
 }
 
-std::string stars(SeededRandom& rnd, const json& spec) {
-    const Range x = range(spec, "x");
-    const Range y = range(spec, "y");
-    const Range r = range(spec, "r");
-    const Range opacity = range(spec, "opacity");
-    const std::string fill = spec.at("fill").get<std::string>();
+std::string stars(SeededRandom& rnd, const json& recipe) {
+    const Range x = range(recipe, "x");
+    const Range y = range(recipe, "y");
+    const Range r = range(recipe, "r");
+    const Range opacity = range(recipe, "opacity");
+    const std::string fill = recipe.at("fill").get<std::string>();
     std::string out;
-    const int count = spec.at("count").get<int>();
+    const int count = recipe.at("count").get<int>();
     for (int i = 0; i < count; ++i) {
         const double cx = pick(rnd, x);
         const double cy = pick(rnd, y);
@@ -125,29 +125,29 @@ struct Tree {
 
 } // namespace
 
-std::string shapesSvg(const json& spec) {
-    const std::string kind = spec.at("kind").get<std::string>();
-    SeededRandom rnd(std::stoull(hashHex(spec.dump()), nullptr, 16));
+std::string shapesSvg(const json& recipe) {
+    const std::string kind = recipe.at("kind").get<std::string>();
+    SeededRandom rnd(std::stoull(hashHex(recipe.dump()), nullptr, 16));
     if (kind == "stars") {
-        return stars(rnd, spec);
+        return stars(rnd, recipe);
     }
     if (kind != "pines" && kind != "oaks") {
         throw std::runtime_error("unknown kind of shapes \"" + kind + "\"");
     }
-    const int count = spec.at("count").get<int>();
-    const Range height = range(spec, "height");
-    const Range feet = range(spec, "y");
+    const int count = recipe.at("count").get<int>();
+    const Range height = range(recipe, "height");
+    const Range feet = range(recipe, "y");
     std::vector<Tree> trees;
-    for (double x : spreadOver(rnd, range(spec, "x"), count)) {
+    for (double x : spreadOver(rnd, range(recipe, "x"), count)) {
         trees.push_back({x, pick(rnd, feet), pick(rnd, height)});
     }
     // Those standing lower on the ground are nearer: drawn last.
     std::sort(trees.begin(), trees.end(), [](const Tree& a, const Tree& b) { return a.foot < b.foot; });
-    const std::string fill = spec.at("fill").get<std::string>();
+    const std::string fill = recipe.at("fill").get<std::string>();
     std::string out;
     for (const Tree& t : trees) {
-        out += kind == "pines" ? pine(rnd, t.x, t.foot, t.h, fill, spec.value("snow", std::string()))
-                               : oak(rnd, t.x, t.foot, t.h, fill, spec.value("trunk", fill));
+        out += kind == "pines" ? pine(rnd, t.x, t.foot, t.h, fill, recipe.value("snow", std::string()))
+                               : oak(rnd, t.x, t.foot, t.h, fill, recipe.value("trunk", fill));
     }
     return out;
 }

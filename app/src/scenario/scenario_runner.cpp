@@ -33,25 +33,6 @@ double optionalNumber(const Command& c, std::size_t index, double fallback) {
     return c.args.size() > index ? number(c.args[index]) : fallback;
 }
 
-// UTF-8 to code points; a malformed byte is taken as it stands.
-std::vector<std::int32_t> codePoints(const std::string& text) {
-    std::vector<std::int32_t> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + static_cast<std::size_t>(length) > text.size()) {
-            length = 1;
-        }
-        std::int32_t cp = length == 1 ? c : c & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
-}
-
 std::string lastLogLines(std::size_t count) {
     const auto entries = engine::Log::entries();
     std::string out;
@@ -261,9 +242,7 @@ bool Runner::step(const Command& c, std::string& failure) {
         return true;
     }
     case Op::Type:
-        for (const auto cp : codePoints(a[0])) {
-            engine::Input::typeText(cp);
-        }
+        engine::Input::typeUtf8(a[0]);
         app_.frame();
         return true;
     case Op::Focus:

@@ -6,6 +6,7 @@
 #include "engine/math.hpp"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -39,6 +40,7 @@ public:
     static void keyDown(std::int32_t key);
     static void keyUp(std::int32_t key);
     static void typeText(std::int32_t codepoint);
+    static void typeUtf8(std::string_view text); // each code point typed; malformed bytes dropped
 
     // Applies what arrived since the last frame; called once at the start of each frame.
     static void beginFrame();

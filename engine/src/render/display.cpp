@@ -19,39 +19,6 @@ namespace {
 
 Display* g_display = nullptr;
 
-// Decodes UTF-8 typed text into code points; malformed bytes are dropped.
-void typeUtf8(const char* text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        std::int32_t cp = 0;
-        int extra = 0;
-        if (*p < 0x80) {
-            cp = *p;
-        } else if ((*p & 0xE0) == 0xC0) {
-            cp = *p & 0x1F, extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            cp = *p & 0x0F, extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            cp = *p & 0x07, extra = 3;
-        } else {
-            ++p;
-            continue;
-        }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (*p & 0x3F);
-        }
-        if (ok) {
-            Input::typeText(cp);
-        }
-    }
-}
-
 constexpr int kEdgeBands = 24;    // colour samples down each outer edge of the frame
 constexpr int kSampleEvery = 6;   // frames between two looks at the edges
 constexpr float kFillFade = 0.6f; // how far the fill fades towards the clear colour at the window's edge
@@ -504,7 +471,7 @@ void Display::pumpEvents() {
             Input::keyUp(e.key.keysym.sym);
             break;
         case SDL_TEXTINPUT:
-            typeUtf8(e.text.text);
+            Input::typeUtf8(e.text.text);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

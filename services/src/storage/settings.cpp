@@ -59,6 +59,23 @@ bool findSection(const std::string& text, const char* name, nlohmann::json& doc,
     return true;
 }
 
+// Reads the settings file and parses one section of it; a mistake names the file.
+template <class Parse>
+auto readSettingsFile(const std::filesystem::path& file, std::string* error, Parse parse)
+    -> decltype(parse(std::string())) {
+    std::string why;
+    auto text = engine::readWholeFile(file, &why);
+    if (!text) {
+        fail(error, "cannot read " + file.string() + ": " + why);
+        return std::nullopt;
+    }
+    auto settings = parse(*text);
+    if (!settings && error) {
+        *error = file.string() + ": " + *error;
+    }
+    return settings;
+}
+
 bool checkReporting(const ReportingSettings& r, std::string* error) {
     if (r.batchSize == 0 || r.maxQueuedReports == 0) {
         return fail(error, "reporting.batchSize and reporting.maxQueuedReports must be at least 1");
@@ -137,32 +154,15 @@ std::optional<ReportingSettings> parseReportingSettings(const std::string& text,
 
 std::optional<ReportingSettings> readReportingSettings(const std::filesystem::path& settingsFile,
                                                        std::string* error) {
-    std::string why;
-    auto text = engine::readWholeFile(settingsFile, &why);
-    if (!text) {
-        fail(error, "cannot read " + settingsFile.string() + ": " + why);
-        return std::nullopt;
-    }
-    auto r = parseReportingSettings(*text, error);
-    if (!r && error) {
-        *error = settingsFile.string() + ": " + *error;
-    }
-    return r;
+    return readSettingsFile(settingsFile, error,
+                            [&](const std::string& text) { return parseReportingSettings(text, error); });
 }
 
 std::optional<StorageSettings> readStorageSettings(const std::filesystem::path& settingsFile,
                                                    std::string* error) {
-    std::string why;
-    auto text = engine::readWholeFile(settingsFile, &why);
-    if (!text) {
-        fail(error, "cannot read " + settingsFile.string() + ": " + why);
-        return std::nullopt;
-    }
-    auto s = parseStorageSettings(*text, settingsFile.parent_path(), error);
-    if (!s && error) {
-        *error = settingsFile.string() + ": " + *error;
-    }
-    return s;
+    return readSettingsFile(settingsFile, error, [&](const std::string& text) {
+        return parseStorageSettings(text, settingsFile.parent_path(), error);
+    });
 }
 
 } // namespace services::storage
