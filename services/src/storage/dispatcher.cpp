@@ -193,9 +193,9 @@ TransferOutcome outcomeOf(Dispatcher::Transfer& t, CURLcode code) {
     return outcome;
 }
 
-// A transfer cancelled after the transfer thread had finished it: a stopped download keeps no file
-// that its owner was never handed, whichever side of the stop the transfer ended on. A file that a
-// later request has put at the same place since is left alone.
+// A transfer cancelled after the transfer thread had finished it but before its owner heard of it:
+// the stopped download keeps no file it was never handed, as if the stop had come first. Done at
+// the stop itself, so that what the owner then finds on disk stays true.
 void discardUnclaimed(const TransferOutcome& outcome) {
     struct stat st {};
     if (!outcome.file.empty() && ::stat(outcome.file.c_str(), &st) == 0 && st.st_dev == outcome.fileDevice &&
@@ -411,6 +411,13 @@ void Dispatcher::cancel(RequestId id) {
     requests_.erase(it);
     {
         std::lock_guard lock(mutex_);
+        const auto done =
+            std::find_if(finished_.begin(), finished_.end(), [&](const Finished& f) { return f.id == id; });
+        if (done != finished_.end()) {
+            discardUnclaimed(done->outcome);
+            finished_.erase(done);
+            return;
+        }
         toCancel_.push_back(id);
     }
     lib().multi_wakeup(static_cast<CURLM*>(multi_));
@@ -427,15 +434,6 @@ void Dispatcher::waitForPass(std::unique_lock<std::mutex>& lock) {
 
 void Dispatcher::pump() {
     if (requests_.empty()) {
-        // Only cancelled requests can have finished: nobody is waiting for them.
-        std::vector<Finished> unclaimed;
-        {
-            std::lock_guard lock(mutex_);
-            unclaimed.swap(finished_);
-        }
-        for (const auto& f : unclaimed) {
-            discardUnclaimed(f.outcome);
-        }
         if (spareBody_ && std::chrono::steady_clock::now() - lastActive_ > kSpareBodyKeptFor) {
             spareBody_.reset();
         }
@@ -467,8 +465,7 @@ void Dispatcher::pump() {
     for (auto& f : finished) {
         const auto it = requests_.find(f.id);
         if (it == requests_.end()) {
-            discardUnclaimed(f.outcome);
-            continue;
+            continue; // cancelled after it finished
         }
         registry_.erase(it->second.key);
         done.emplace_back(std::move(it->second.completion), std::move(f.outcome));
