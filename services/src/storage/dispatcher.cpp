@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace services::storage {
@@ -49,7 +48,7 @@ struct Dispatcher::Transfer {
             std::filesystem::create_directories(file.parent_path(), ec);
         }
         temp = file;
-        temp += ".tmp";
+        temp += "." + std::to_string(id) + ".tmp"; // a restarted request never shares it
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
             fileProblem = "cannot create " + temp.string() + ": " + std::strerror(errno);
@@ -81,20 +80,22 @@ struct Dispatcher::Transfer {
         written += bytes;
         return true;
     }
-    // Synced, then renamed into place: a crash or a full disk never leaves a partial file under
-    // the final name.
-    bool finishFile() {
+    // Synced here; renamed into place only when its owner takes it, at the next dispatch, so a
+    // crash or a full disk never leaves a partial file under the final name and a stop never
+    // leaves one its owner was not handed.
+    bool finishFile(std::filesystem::path& synced) {
         if (fd < 0 && !openFile()) {
             return false;
         }
-        const bool synced = ::fsync(fd) == 0;
+        const bool wasSynced = ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
         fd = -1;
-        if (!synced || !closed || std::rename(temp.c_str(), file.c_str()) != 0) {
+        if (!wasSynced || !closed) {
             fileProblem = "cannot finish " + file.string() + ": " + std::strerror(errno);
             discardFile();
             return false;
         }
+        synced = std::move(temp);
         temp.clear();
         return true;
     }
@@ -178,12 +179,10 @@ TransferOutcome outcomeOf(Dispatcher::Transfer& t, CURLcode code) {
     } else if (status >= 300) {
         outcome.failure = "HTTP status " + std::to_string(status);
     } else if (!t.file.empty()) {
-        outcome.ok = t.finishFile();
+        outcome.ok = t.finishFile(outcome.syncedFile);
         outcome.failure = t.fileProblem;
-        if (struct stat st{}; outcome.ok && ::stat(t.file.c_str(), &st) == 0) {
+        if (outcome.ok) {
             outcome.file = t.file;
-            outcome.fileDevice = st.st_dev;
-            outcome.fileInode = st.st_ino;
         }
     } else {
         outcome.ok = true;
@@ -193,16 +192,26 @@ TransferOutcome outcomeOf(Dispatcher::Transfer& t, CURLcode code) {
     return outcome;
 }
 
-// A transfer cancelled after the transfer thread had finished it but before its owner heard of it:
-// the stopped download keeps no file it was never handed, as if the stop had come first. Done at
-// the stop itself, so that what the owner then finds on disk stays true.
+// A transfer whose owner stopped it after the transfer thread had finished it: its synced file is
+// never put in place.
 void discardUnclaimed(const TransferOutcome& outcome) {
-    struct stat st {};
-    if (!outcome.file.empty() && ::stat(outcome.file.c_str(), &st) == 0 && st.st_dev == outcome.fileDevice &&
-        st.st_ino == outcome.fileInode) {
+    if (!outcome.syncedFile.empty()) {
         std::error_code ec;
-        std::filesystem::remove(outcome.file, ec);
+        std::filesystem::remove(outcome.syncedFile, ec);
     }
+}
+
+// The owner takes a finished file: it goes under its final name now.
+void putInPlace(TransferOutcome& outcome) {
+    if (outcome.syncedFile.empty()) {
+        return;
+    }
+    if (std::rename(outcome.syncedFile.c_str(), outcome.file.c_str()) != 0) {
+        outcome.ok = false;
+        outcome.failure = "cannot finish " + outcome.file.string() + ": " + std::strerror(errno);
+        discardUnclaimed(outcome);
+    }
+    outcome.syncedFile.clear();
 }
 
 } // namespace
@@ -258,6 +267,9 @@ Dispatcher::~Dispatcher() {
     worker_.join();
     for (auto& t : toStart_) {
         lib().easy_cleanup(t->easy);
+    }
+    for (const auto& f : finished_) {
+        discardUnclaimed(f.outcome); // never handed to anyone
     }
     lib().multi_cleanup(static_cast<CURLM*>(multi_));
 }
@@ -411,13 +423,6 @@ void Dispatcher::cancel(RequestId id) {
     requests_.erase(it);
     {
         std::lock_guard lock(mutex_);
-        const auto done =
-            std::find_if(finished_.begin(), finished_.end(), [&](const Finished& f) { return f.id == id; });
-        if (done != finished_.end()) {
-            discardUnclaimed(done->outcome);
-            finished_.erase(done);
-            return;
-        }
         toCancel_.push_back(id);
     }
     lib().multi_wakeup(static_cast<CURLM*>(multi_));
@@ -434,6 +439,15 @@ void Dispatcher::waitForPass(std::unique_lock<std::mutex>& lock) {
 
 void Dispatcher::pump() {
     if (requests_.empty()) {
+        // Only stopped requests can have finished now; their files are not kept.
+        std::vector<Finished> unclaimed;
+        {
+            std::lock_guard lock(mutex_);
+            unclaimed.swap(finished_);
+        }
+        for (const auto& f : unclaimed) {
+            discardUnclaimed(f.outcome);
+        }
         if (spareBody_ && std::chrono::steady_clock::now() - lastActive_ > kSpareBodyKeptFor) {
             spareBody_.reset();
         }
@@ -465,8 +479,10 @@ void Dispatcher::pump() {
     for (auto& f : finished) {
         const auto it = requests_.find(f.id);
         if (it == requests_.end()) {
-            continue; // cancelled after it finished
+            discardUnclaimed(f.outcome); // cancelled after it finished
+            continue;
         }
+        putInPlace(f.outcome);
         registry_.erase(it->second.key);
         done.emplace_back(std::move(it->second.completion), std::move(f.outcome));
         requests_.erase(it);

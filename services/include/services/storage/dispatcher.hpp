@@ -50,10 +50,10 @@ struct TransferOptions {
 struct TransferOutcome {
     bool ok = false;
     long httpStatus = 0;
-    std::string failure;                         // why it failed, for the log
-    std::shared_ptr<std::string> body;           // null when written to a file
-    std::filesystem::path file;                  // the file written whole, when the request wrote one
-    std::uint64_t fileDevice = 0, fileInode = 0; // which file that was (a later one may replace it)
+    std::string failure;               // why it failed, for the log
+    std::shared_ptr<std::string> body; // null when written to a file
+    std::filesystem::path file;        // the file written whole, when the request wrote one
+    std::filesystem::path syncedFile;  // its synced temporary until the owner takes it (internal)
 };
 
 class Dispatcher {
