@@ -7,6 +7,8 @@
 #include "engine/render/display.hpp"
 #include "engine/ui/presentation_types.hpp"
 #include "gallery/gallery.hpp"
+#include "map/map_types.hpp"
+#include "mechanisms/mechanisms_types.hpp"
 #include "package_fetch.hpp"
 #include "placeholder_scene.hpp"
 #include "scenario/scenario_runner.hpp"
@@ -145,6 +147,8 @@ void registerTypes() {
     app::gallery::registerGalleryTypes();
     settings::registerReportingTypes();
     shell::registerShellTypes();
+    map::registerMapTypes();
+    mechanisms::registerMechanismsTypes();
 }
 
 } // namespace
