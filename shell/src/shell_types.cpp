@@ -4,8 +4,12 @@
 #include "shell/base_scene.hpp"
 #include "shell/button_base.hpp"
 #include "shell/loading_manager.hpp"
+#include "shell/navigation_system_btw_frame.hpp"
+#include "shell/navigation_system_btw_panels.hpp"
 #include "shell/sound_event_sender.hpp"
 #include "shell/sound_listener.hpp"
+#include "shell/subtitle_selected_frame.hpp"
+#include "shell/swipe_detection.hpp"
 
 namespace shell {
 
@@ -19,6 +23,10 @@ void registerShellTypes() {
     types.add<ButtonBase>("ButtonBase");
     types.add<SoundEventSender>("SoundEventSender");
     types.add<SoundListener>("SoundListener");
+    types.add<NavigationSystemBtwPanels>("NavigationSystemBtwPanels");
+    types.add<NavigationSystemBtwFrame>("NavigationSystemBtwFrame");
+    types.add<SubtitleSelectedFrame>("SubtitleSelectedFrame");
+    types.add<SwipeDetection>("SwipeDetection");
 }
 
 } // namespace shell
