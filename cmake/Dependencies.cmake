@@ -12,6 +12,9 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 # The audio test kit encodes its tones.
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# MD5 digests (OpenSSL's EVP interface) and the e-mail pattern (PCRE2).
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 
 if(ULO_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -13,6 +13,7 @@
 #include "placeholder_scene.hpp"
 #include "scenario/scenario_runner.hpp"
 #include "scenario/scenario_script.hpp"
+#include "services/remote/remote_database.hpp"
 #include "services/reporting/reporting_installation.hpp"
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
@@ -315,6 +316,13 @@ int main(int argc, char** argv) {
                              "); packages cannot be downloaded");
     }
     DLCManager::Instance().connectCloud();
+    // The newsletter's database (its token is never logged); the embedded default is a folder of
+    // the data folder.
+    if (auto database = services::storage::readRemoteDatabaseSettings(settingsFile, &settingsError)) {
+        services::remote::RemoteDatabase::setDeploymentSettings(*database);
+    } else {
+        engine::Log::warning("Remote database settings not read (" + settingsError + ")");
+    }
     // Usage reports go to the data folder's report file, and to the collector the settings name.
     const services::reporting::ReportingInstallation reporting(application, settingsFile);
     {

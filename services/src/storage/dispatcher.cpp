@@ -29,6 +29,8 @@ struct Dispatcher::Transfer {
     curl_off_t received = 0;
     curl_off_t expected = 0;
     curl_slist* headers = nullptr; // freed after the easy handle
+    std::string upload;            // a PUT's body, read by libcurl from here
+    std::size_t uploaded = 0;
 
     ~Transfer() {
         if (headers) {
@@ -160,6 +162,14 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     }
     t->body->append(data, bytes);
     return bytes;
+}
+
+std::size_t onUpload(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Dispatcher::Transfer*>(user);
+    const std::size_t n = std::min(size * count, t->upload.size() - t->uploaded);
+    std::memcpy(buffer, t->upload.data() + t->uploaded, n);
+    t->uploaded += n;
+    return n;
 }
 
 int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
@@ -385,13 +395,28 @@ RequestId Dispatcher::start(const TransferOptions& options, Completion completio
     lib().easy_setopt(e, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     lib().easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(options.bufferBytes));
     lib().easy_setopt(e, CURLOPT_USERAGENT, "ulo-storage/1");
+    for (const std::string& header : options.requestHeaders) {
+        t->headers = lib().slist_append(t->headers, header.c_str());
+    }
     if (options.requestBody) {
         const std::string contentType = "Content-Type: " + options.requestContentType;
-        t->headers = lib().slist_append(nullptr, contentType.c_str());
+        t->headers = lib().slist_append(t->headers, contentType.c_str());
+        if (options.put) {
+            // The whole body is at hand: no need to wait for a "100 Continue" first.
+            t->headers = lib().slist_append(t->headers, "Expect:");
+            t->upload = *options.requestBody;
+            lib().easy_setopt(e, CURLOPT_UPLOAD, 1L);
+            lib().easy_setopt(e, CURLOPT_READFUNCTION, &onUpload);
+            lib().easy_setopt(e, CURLOPT_READDATA, t.get());
+            lib().easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(t->upload.size()));
+        } else {
+            lib().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                              static_cast<curl_off_t>(options.requestBody->size()));
+            lib().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, options.requestBody->c_str());
+        }
+    }
+    if (t->headers) {
         lib().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-        lib().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                          static_cast<curl_off_t>(options.requestBody->size()));
-        lib().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, options.requestBody->c_str());
     }
     if (options.maxBytes != 0) {
         lib().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));

@@ -152,10 +152,140 @@ std::optional<ReportingSettings> parseReportingSettings(const std::string& text,
     return r;
 }
 
+std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const std::string& text,
+                                                                  std::string* error) {
+    nlohmann::json doc;
+    const nlohmann::json* found = nullptr;
+    if (!findSection(text, "remoteDatabase", doc, found, error)) {
+        return std::nullopt;
+    }
+    RemoteDatabaseSettings r;
+    if (!found) {
+        return r;
+    }
+    const char* n = "remoteDatabase";
+    const bool ok = readField(*found, "databaseUrl", r.databaseUrl, error, n) &&
+                    readField(*found, "accessToken", r.accessToken, error, n) &&
+                    readField(*found, "connectTimeoutSeconds", r.connectTimeoutSeconds, error, n);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::optional<InformationSettings> parseInformationSettings(const std::string& text, std::string* error) {
+    nlohmann::json doc;
+    const nlohmann::json* found = nullptr;
+    if (!findSection(text, "information", doc, found, error)) {
+        return std::nullopt;
+    }
+    InformationSettings info;
+    if (!found) {
+        return info;
+    }
+    const char* n = "information";
+    nlohmann::json credits = nlohmann::json::array();
+    if (!readField(*found, "firstContactAddress", info.firstContactAddress, error, n) ||
+        !readField(*found, "secondContactAddress", info.secondContactAddress, error, n) ||
+        !readField(*found, "credits", credits, error, n)) {
+        return std::nullopt;
+    }
+    if (!credits.is_array()) {
+        fail(error, "information.credits must be a list");
+        return std::nullopt;
+    }
+    for (const auto& item : credits) {
+        CreditEntry entry;
+        if (!item.is_object()) {
+            fail(error, "information.credits holds an entry that is not an object");
+            return std::nullopt;
+        }
+        const char* c = "information.credits";
+        if (!readField(item, "id", entry.id, error, c) ||
+            !readField(item, "name", entry.displayName, error, c) ||
+            !readField(item, "address", entry.address, error, c) ||
+            !readField(item, "action", entry.action, error, c)) {
+            return std::nullopt;
+        }
+        if (entry.id.empty()) {
+            fail(error, "information.credits holds an entry without an id");
+            return std::nullopt;
+        }
+        for (const auto& earlier : info.credits) {
+            if (earlier.id == entry.id) {
+                fail(error, "information.credits names \"" + entry.id + "\" twice");
+                return std::nullopt;
+            }
+        }
+        info.credits.push_back(std::move(entry));
+    }
+    return info;
+}
+
+std::optional<RemoteDatabaseSettings> readRemoteDatabaseSettings(const std::filesystem::path& settingsFile,
+                                                                 std::string* error) {
+    return readSettingsFile(settingsFile, error, [&](const std::string& text) {
+        return parseRemoteDatabaseSettings(text, error);
+    });
+}
+
+std::optional<InformationSettings> readInformationSettings(const std::filesystem::path& settingsFile,
+                                                           std::string* error) {
+    return readSettingsFile(settingsFile, error,
+                            [&](const std::string& text) { return parseInformationSettings(text, error); });
+}
+
 std::optional<ReportingSettings> readReportingSettings(const std::filesystem::path& settingsFile,
                                                        std::string* error) {
     return readSettingsFile(settingsFile, error,
                             [&](const std::string& text) { return parseReportingSettings(text, error); });
+}
+
+std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const std::string& text,
+                                                                  std::string* error) {
+    nlohmann::json doc;
+    const nlohmann::json* found = nullptr;
+    if (!findSection(text, "remoteServices", doc, found, error)) {
+        return std::nullopt;
+    }
+    RemoteServicesSettings r;
+    if (found && !readField(*found, "projectId", r.projectId, error, "remoteServices")) {
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::optional<RemoteServicesSettings> readRemoteServicesSettings(const std::filesystem::path& settingsFile,
+                                                                 std::string* error) {
+    return readSettingsFile(settingsFile, error, [&](const std::string& text) {
+        return parseRemoteServicesSettings(text, error);
+    });
+}
+
+std::optional<ProductSettings> parseProductSettings(const std::string& text, std::string* error) {
+    nlohmann::json doc;
+    const nlohmann::json* found = nullptr;
+    if (!findSection(text, "product", doc, found, error)) {
+        return std::nullopt;
+    }
+    ProductSettings p;
+    if (!found) {
+        return p;
+    }
+    if (!readField(*found, "storePageUrl", p.storePageUrl, error, "product")) {
+        return std::nullopt;
+    }
+    if (!p.storePageUrl.empty() && (p.storePageUrl.rfind("https://", 0) != 0 || p.storePageUrl.size() <= 8)) {
+        fail(error, "product.storePageUrl must be an https address");
+        return std::nullopt;
+    }
+    return p;
+}
+
+std::optional<ProductSettings> readProductSettings(const std::filesystem::path& settingsFile,
+                                                   std::string* error) {
+    return readSettingsFile(settingsFile, error,
+                            [&](const std::string& text) { return parseProductSettings(text, error); });
 }
 
 std::optional<StorageSettings> readStorageSettings(const std::filesystem::path& settingsFile,

@@ -39,9 +39,13 @@ struct TransferOptions {
     std::size_t bufferBytes = 0;
     std::uint64_t maxBytes = 0;
     long connectTimeoutSeconds = 20;
-    // A request with a body: POSTed with this content type (none: a GET).
+    // A request with a body: POSTed with this content type (none: a GET), or uploaded with PUT
+    // when `put` is set (to a file:// address the body becomes the file).
     std::optional<std::string> requestBody;
     std::string requestContentType = "application/octet-stream";
+    bool put = false;
+    // Extra request headers ("Name: value"), such as an authorisation; they are never logged.
+    std::vector<std::string> requestHeaders;
     // When set, the body goes to this file as it arrives (under a temporary name, synced and
     // renamed into place once whole, removed on failure) instead of into memory.
     std::filesystem::path file;

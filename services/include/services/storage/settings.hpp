@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace services::storage {
 
@@ -63,5 +64,65 @@ std::optional<ReportingSettings> readReportingSettings(const std::filesystem::pa
                                                        std::string* error = nullptr);
 std::optional<ReportingSettings> parseReportingSettings(const std::string& text,
                                                         std::string* error = nullptr);
+
+// The remote key-value database the newsletter writes its contacts to.
+struct RemoteDatabaseSettings {
+    // "https://host[:port][/base]", "http://" to a loopback address only, or "file://folder" (a
+    // relative folder is taken from the data folder: the embedded default keeps its records there).
+    std::string databaseUrl = "file://remote-database";
+    // Sent as a bearer token with every write; a secret, so it is never logged.
+    std::string accessToken;
+    long connectTimeoutSeconds = 10;
+};
+
+// Reads the "remoteDatabase" section, as readStorageSettings reads "storage".
+std::optional<RemoteDatabaseSettings> readRemoteDatabaseSettings(const std::filesystem::path& settingsFile,
+                                                                 std::string* error = nullptr);
+std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const std::string& text,
+                                                                  std::string* error = nullptr);
+
+// One credit of the information scene: which slot of the scene it fills, what it shows, the page
+// it opens and the action text its click is reported with.
+struct CreditEntry {
+    std::string id;
+    std::string displayName;
+    std::string address;
+    std::string action;
+};
+
+// The information scene's credits and the makers' two contact addresses.
+struct InformationSettings {
+    std::vector<CreditEntry> credits;
+    std::string firstContactAddress;
+    std::string secondContactAddress;
+};
+
+// Reads the "information" section. A credit without an id, or two with the same id, is refused.
+std::optional<InformationSettings> readInformationSettings(const std::filesystem::path& settingsFile,
+                                                           std::string* error = nullptr);
+std::optional<InformationSettings> parseInformationSettings(const std::string& text,
+                                                            std::string* error = nullptr);
+
+// The remote services: the project they belong to (their database is "remoteDatabase" above).
+struct RemoteServicesSettings {
+    std::string projectId; // letters, digits, '-' and '_', e.g. "ulo-local"
+};
+
+// Reads the "remoteServices" section; an absent section gives no project (the remote services then
+// report their dependencies missing).
+std::optional<RemoteServicesSettings> readRemoteServicesSettings(const std::filesystem::path& settingsFile,
+                                                                 std::string* error = nullptr);
+std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const std::string& text,
+                                                                  std::string* error = nullptr);
+
+// The product's own addresses.
+struct ProductSettings {
+    std::string storePageUrl; // https only; where "Rate" in the rating prompt takes the person
+};
+
+// Reads the "product" section; an address that is not https is refused with a reason.
+std::optional<ProductSettings> readProductSettings(const std::filesystem::path& settingsFile,
+                                                   std::string* error = nullptr);
+std::optional<ProductSettings> parseProductSettings(const std::string& text, std::string* error = nullptr);
 
 } // namespace services::storage
