@@ -256,6 +256,21 @@ TEST(Display, HeadlessScreenshotsAreWrittenAsPng) {
     EXPECT_EQ(t->pixel(60, 100), (Color32{51, 102, 153, 255}));
 }
 
+TEST(Display, AResizedHeadlessOutputDrawsWholeAtItsNewSize) {
+    Scene s(120, 200);
+    addCamera(s, {0.2f, 0.4f, 0.6f, 1});
+    s.harness.frame();
+    for (const SizeI size : {SizeI{90, 160}, SizeI{300, 500}}) {
+        s.display->resize(size.w, size.h);
+        const auto shot = s.shot();
+        ASSERT_EQ(shot->width(), size.w);
+        ASSERT_EQ(shot->height(), size.h);
+        for (const auto& [x, y] : {std::pair{0, 0}, {size.w - 1, size.h - 1}, {size.w / 2, size.h / 2}}) {
+            EXPECT_EQ(shot->pixel(x, y), (Color32{51, 102, 153, 255})) << size.w << "x" << size.h;
+        }
+    }
+}
+
 TEST(Display, APortraitFrameFitsAnyWindowCentred) {
     struct Case {
         SizeI output;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 
 namespace engine {
 
@@ -31,6 +32,39 @@ struct SdlTexture : BackendTexture {
     }
 };
 
+// An off-screen surface over pixels of our own from calloc. A buffer this size is fresh zeroed
+// memory from the system, touched only where drawn: SDL's own surfaces clear every byte, which
+// costs a headless run that never draws about two thousand page faults for a 1080 x 1920 frame.
+struct OffscreenSurface {
+    SDL_Surface* surface = nullptr;
+    void* pixels = nullptr;
+
+    static OffscreenSurface create(int width, int height) {
+        if (width <= 0 || height <= 0) {
+            return {SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888), nullptr};
+        }
+        void* pixels = std::calloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 4);
+        if (!pixels) {
+            SDL_OutOfMemory();
+            return {};
+        }
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4,
+                                                                  SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) {
+            std::free(pixels);
+            return {};
+        }
+        return {surface, pixels};
+    }
+    void release() {
+        if (surface) {
+            SDL_FreeSurface(surface);
+        }
+        std::free(pixels);
+        *this = {};
+    }
+};
+
 SDL_BlendMode toSdl(BlendMode blend) {
     switch (blend) {
     case BlendMode::Additive:
@@ -45,7 +79,7 @@ SDL_BlendMode toSdl(BlendMode blend) {
 
 class SdlRenderer final : public Renderer {
 public:
-    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool hardware)
+    SdlRenderer(SDL_Renderer* renderer, OffscreenSurface surface, bool hardware)
         : renderer_(renderer), surface_(surface), hardware_(hardware) {
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) {
@@ -55,9 +89,7 @@ public:
     ~SdlRenderer() override {
         *alive_ = false;
         SDL_DestroyRenderer(renderer_);
-        if (surface_) {
-            SDL_FreeSurface(surface_);
-        }
+        surface_.release();
     }
 
     std::string name() const override { return name_; }
@@ -191,27 +223,27 @@ public:
     }
 
     void present() override {
-        if (!surface_) {
+        if (!surface_.surface) {
             SDL_RenderPresent(renderer_);
         }
     }
 
     bool resizeSurface(int w, int h) {
-        if (!surface_) {
+        if (!surface_.surface) {
             return false;
         }
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!s) {
+        OffscreenSurface s = OffscreenSurface::create(w, h);
+        if (!s.surface) {
             return false;
         }
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s.surface);
         if (!r) {
-            SDL_FreeSurface(s);
+            s.release();
             return false;
         }
         *alive_ = false;
         SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
+        surface_.release();
         renderer_ = r;
         surface_ = s;
         alive_ = std::make_shared<bool>(true);
@@ -280,7 +312,7 @@ private:
     }
 
     SDL_Renderer* renderer_;
-    SDL_Surface* surface_;
+    OffscreenSurface surface_; // none for a window renderer
     bool hardware_;
     std::string name_ = "unknown";
     Texture* target_ = nullptr;
@@ -293,15 +325,15 @@ private:
 } // namespace
 
 std::unique_ptr<Renderer> createSurfaceRenderer(int width, int height) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
+    OffscreenSurface surface = OffscreenSurface::create(width, height);
+    if (!surface.surface) {
         Log::error(std::string("Cannot create the off-screen surface: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.surface);
     if (!renderer) {
         Log::error(std::string("Cannot create the software renderer: ") + SDL_GetError());
-        SDL_FreeSurface(surface);
+        surface.release();
         return nullptr;
     }
     return std::make_unique<SdlRenderer>(renderer, surface, false);
@@ -323,7 +355,7 @@ std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool preferHa
         Log::error(std::string("Cannot create a renderer for the window: ") + SDL_GetError());
         return nullptr;
     }
-    return std::make_unique<SdlRenderer>(renderer, nullptr, hardware);
+    return std::make_unique<SdlRenderer>(renderer, OffscreenSurface{}, hardware);
 }
 
 bool resizeSurfaceRenderer(Renderer& renderer, int width, int height) {
