@@ -1,5 +1,6 @@
 #include "engine/ui/presentation_types.hpp"
 
+#include "engine/physics.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui.hpp"
 
@@ -21,6 +22,7 @@ void registerPresentationTypes() {
     r.add<MeshRenderer>("MeshRenderer");
     r.add<Light>("Light");
     r.add<ParticleSystem>("ParticleSystem");
+    r.add<BoxCollider>("BoxCollider");
 }
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // Registers every drawing and user-interface component type with its fields, so scene files can
 // use them: Canvas, Image, RawImage, Text, Button, Slider, InputField, ScrollRect, RectMask,
-// Camera, MeshFilter, MeshRenderer, Light, ParticleSystem. Safe to call more than once.
+// Camera, MeshFilter, MeshRenderer, Light, ParticleSystem, BoxCollider. Safe to call more than once.
 
 namespace engine {
 
