@@ -1,11 +1,29 @@
 #include "mechanisms/mechanisms_types.hpp"
 
 #include "engine/reflection.hpp"
+#include "mechanisms/boat_animation.hpp"
+#include "mechanisms/camera_controller.hpp"
+#include "mechanisms/himalaya_anim.hpp"
+#include "mechanisms/ipad_scaler.hpp"
+#include "mechanisms/object_flyer.hpp"
+#include "mechanisms/object_touched_script.hpp"
+#include "mechanisms/pennant_scaler.hpp"
+#include "mechanisms/zen_stone.hpp"
+#include "mechanisms/zen_stone_particle_controller.hpp"
 
 namespace mechanisms {
 
 void registerMechanismsTypes() {
-    [[maybe_unused]] auto& types = engine::TypeRegistry::global();
+    auto& types = engine::TypeRegistry::global();
+    types.add<ZenStone>("ZenStone");
+    types.add<ZenStoneParticleController>("ZenStoneParticleController");
+    types.add<BoatAnimation>("BoatAnimation");
+    types.add<HimalayaAnim>("HimalayaAnim");
+    types.add<ObjectFlyer>("ObjectFlyer");
+    types.add<ObjectTouchedScript>("ObjectTouchedScript");
+    types.add<CameraController>("CameraController");
+    types.add<PennantScaler>("PennantScaler");
+    types.add<iPadScaler>("iPadScaler");
 }
 
 } // namespace mechanisms
