@@ -8,6 +8,7 @@
 #include "engine/log.hpp"
 #include "engine/platform.hpp"
 #include "engine/time.hpp"
+#include "engine/world.hpp"
 #include "services/storage/dispatcher.hpp"
 #include "services/storage/errors.hpp"
 
@@ -121,8 +122,45 @@ void DLCManager::startDownload(const std::string& dlcId, Half half) {
     auto& routine = half == Half::Amorce ? m_amorceDataDownloadRoutine : m_fullDataDownloadRoutine;
     (half == Half::Amorce ? m_amorceRoutineDlcId : m_fullRoutineDlcId) = dlcId;
     parent = host; // set first: the routine runs at once until its first wait
-    routine = host->startRoutine(half == Half::Amorce ? AsyncDlcAmorceDownload(dlcId)
-                                                      : AsyncDlcFullDownload(dlcId));
+    PackageDownloads& own = m_packageDownloads[dlcId];
+    own.host = host;
+    const engine::RoutineHandle started = host->startRoutine(
+        half == Half::Amorce ? AsyncDlcAmorceDownload(dlcId) : AsyncDlcFullDownload(dlcId));
+    routine = started;
+    (half == Half::Amorce ? own.amorce : own.full) = started; // map entries stay where they are
+}
+
+void DLCManager::StopDlcDownloads(std::string_view dlcId) {
+    auto it = m_packageDownloads.find(dlcId);
+    if (it == m_packageDownloads.end()) {
+        return;
+    }
+    PackageDownloads& own = it->second;
+    engine::Component* host = own.host.get();
+    for (Half half : {Half::Amorce, Half::Full}) {
+        engine::RoutineHandle& routine = half == Half::Amorce ? own.amorce : own.full;
+        const bool running = host && host->world().routines().isRunning(routine);
+        if (running) {
+            host->stopRoutine(routine);
+        }
+        // The stopped routine is destroyed later in the frame; its request goes now, before the
+        // dispatch of this frame could put its file in place.
+        if (auto fetch = (half == Half::Amorce ? own.amorceFetch : own.fullFetch).lock();
+            fetch && !fetch->done) {
+            fetch->cancelled = true;
+            if (auto* d = services::storage::Dispatcher::current(); d && fetch->request != 0) {
+                d->cancel(fetch->request);
+            }
+        }
+        routine = {};
+        if (running) {
+            failHalf(std::string(dlcId), half);
+            if (DlcData* d = getDlcData(dlcId)) {
+                d->ResetInfo();
+            }
+        }
+    }
+    m_packageDownloads.erase(it);
 }
 
 void DLCManager::StopAmorceDataDownload() {
@@ -193,6 +231,9 @@ void DLCManager::onFetched(const FetchFile& file, Fetch& fetch,
 engine::Routine DLCManager::fetchFile(FetchFile file, std::shared_ptr<bool> stopped) {
     auto fetch = std::make_shared<Fetch>();
     CancelOnExit<Fetch> guard{fetch};
+    if (auto own = m_packageDownloads.find(file.dlcId); own != m_packageDownloads.end()) {
+        (file.half == Half::Amorce ? own->second.amorceFetch : own->second.fullFetch) = fetch;
+    }
     if (file.logsStart) {
         engine::Log::info(text(dlclog::StartDownloading, file.logName));
     }

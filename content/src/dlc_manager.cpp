@@ -336,6 +336,8 @@ void DLCManager::DeleteDlcData(std::string_view dlcId) {
     if (!d) {
         return;
     }
+    // A download still running would write its next file into the emptied folder.
+    StopDlcDownloads(dlcId);
     for (auto* bundle : {&d->m_amorceAssetBundle, &d->m_fullAssetBundle}) {
         if (*bundle) {
             (*bundle)->unload(true);

@@ -72,6 +72,10 @@ public:
     void DownloadFullDlcData(const std::string& dlcId);
     void StopAmorceDataDownload();
     void StopFullDataDownload();
+    // Stops both halves' downloads of this package at once, whichever was started last: their
+    // requests in flight are dropped (no file of theirs is written afterwards) and the halves that
+    // were downloading return to E_NONE. Halves already on the device keep their state.
+    void StopDlcDownloads(std::string_view dlcId);
     bool CheckLocalAmorceDlcData(const std::string& dlcId);
     bool CheckLocalFullDlcData(const std::string& dlcId);
     DlcState getAmorceDlcState(std::string_view dlcId);
@@ -85,6 +89,7 @@ public:
     void ResetDlcFullDataState(std::string_view dlcId);
     float getDownloadPercentage(std::string_view fileName) const; // 0 to 1
     int getDlcSizeInByte(std::string_view dlcId);                 // whole megabytes
+    // Stops the package's downloads first (StopDlcDownloads), so nothing is written after it.
     void DeleteDlcData(std::string_view dlcId);
     // Writes the storage client's requests in flight to the debug log.
     void LogRequestsInFlight() const;
@@ -136,6 +141,14 @@ private:
     std::vector<DlcData*> m_dlcOrder; // the order entries were added
     std::string m_amorceRoutineDlcId; // the package of the last started first-half routine
     std::string m_fullRoutineDlcId;   // and of the full-half one
+    // Every package's own routines and the fetch each waits on: a newer download of another
+    // package replaces the handles above, not these.
+    struct PackageDownloads {
+        engine::Handle<engine::Component> host;
+        engine::RoutineHandle amorce, full;
+        std::weak_ptr<Fetch> amorceFetch, fullFetch;
+    };
+    std::map<std::string, PackageDownloads, std::less<>> m_packageDownloads;
     services::storage::StorageSettings m_storageSettings;
     std::unique_ptr<services::storage::AnonymousIdentityCredentials> m_credentials;
     std::unique_ptr<services::storage::StorageClient> m_client;
