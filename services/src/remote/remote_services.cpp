@@ -1,0 +1,241 @@
+#include "services/remote/remote_services.hpp"
+
+#include "../storage/curl_library.hpp"
+#include "engine/application.hpp"
+#include "engine/log.hpp"
+#include "services/reporting/reporting.hpp"
+
+#include <chrono>
+#include <exception>
+
+namespace services::remote {
+namespace {
+
+using storage::CurlLibrary;
+
+bool isPlainProjectId(const std::string& id) {
+    if (id.empty() || id.size() > 64) {
+        return false;
+    }
+    for (const char c : id) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_';
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "file://folder/inside": a folder of the data folder, made of plain names (no "..", no "//").
+bool isPlainRelativeFolder(std::string_view rest) {
+    if (rest.empty() || rest.front() == '/' || rest.back() == '/') {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const std::size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string_view name = rest.substr(start, end - start);
+        if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string_view::npos) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    return host == "localhost" || host.rfind("127.", 0) == 0 || host == "[::1]";
+}
+
+// The address as libcurl reads it: a scheme it supports, a host for the web schemes, no credential.
+std::string addressProblem(const CurlLibrary& curl, const std::string& url) {
+    const std::string invalid =
+        "the database address is not a well-formed https, loopback http or file address";
+    CURLU* parsed = curl.url();
+    if (!parsed) {
+        return "the transfer library could not read an address";
+    }
+    std::string problem;
+    const auto part = [&](CURLUPart which) {
+        char* text = nullptr;
+        std::string out;
+        if (curl.url_get(parsed, which, &text, 0) == CURLUE_OK && text) {
+            out = text;
+        }
+        curl.free(text);
+        return out;
+    };
+    if (curl.url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        problem = invalid;
+    } else {
+        const std::string scheme = part(CURLUPART_SCHEME);
+        const std::string host = part(CURLUPART_HOST);
+        if (!part(CURLUPART_USER).empty() || !part(CURLUPART_PASSWORD).empty()) {
+            problem = "the database address carries a credential (give it as the database's access token)";
+        } else if (scheme == "https") {
+            problem = host.empty() ? invalid : "";
+        } else if (scheme == "http") {
+            problem = isLoopbackHost(host) ? "" : "the database address is plain http to another machine";
+        } else if (scheme == "file") {
+            problem = part(CURLUPART_PATH).size() > 1 ? "" : invalid;
+        } else {
+            problem = invalid;
+        }
+    }
+    curl.url_cleanup(parsed);
+    return problem;
+}
+
+} // namespace
+
+std::string_view statusName(DependencyStatus status) {
+    switch (status) {
+    case DependencyStatus::Pending:
+        return "Pending";
+    case DependencyStatus::Available:
+        return "Available";
+    case DependencyStatus::UnavailableMissing:
+        return "UnavailableMissing";
+    case DependencyStatus::UnavailableInvalid:
+        return "UnavailableInvalid";
+    case DependencyStatus::UnavailableLibrary:
+        return "UnavailableLibrary";
+    case DependencyStatus::UnavailableOther:
+        return "UnavailableOther";
+    }
+    return "UnavailableOther";
+}
+
+DependencyAnswer checkDependencies(const RemoteServicesConfig& config) {
+    using S = DependencyStatus;
+    if (config.projectId.empty()) {
+        return {S::UnavailableMissing, "the deployment settings name no remote-services project"};
+    }
+    if (!isPlainProjectId(config.projectId)) {
+        return {S::UnavailableInvalid, "the project id is not 1 to 64 letters, digits, '-' or '_'"};
+    }
+    if (config.databaseUrl.empty()) {
+        return {S::UnavailableMissing, "the deployment settings name no remote database"};
+    }
+    const CurlLibrary* curl = nullptr;
+    try {
+        curl = &CurlLibrary::get();
+    } catch (const std::exception& e) {
+        return {S::UnavailableLibrary, e.what()};
+    }
+    const std::string filePrefix = "file://";
+    if (config.databaseUrl.rfind(filePrefix, 0) == 0 && config.databaseUrl.size() > filePrefix.size() &&
+        config.databaseUrl[filePrefix.size()] != '/') {
+        if (isPlainRelativeFolder(std::string_view(config.databaseUrl).substr(filePrefix.size()))) {
+            return {S::Available, {}};
+        }
+        return {S::UnavailableInvalid, "the database folder is not a plain folder of the data folder"};
+    }
+    if (auto problem = addressProblem(*curl, config.databaseUrl); !problem.empty()) {
+        return {S::UnavailableInvalid, std::move(problem)};
+    }
+    return {S::Available, {}};
+}
+
+RemoteServices& RemoteServices::Instance() {
+    static RemoteServices instance;
+    return instance;
+}
+
+RemoteServices::~RemoteServices() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void RemoteServices::configure(RemoteServicesConfig config) {
+    if (started_) {
+        engine::Log::warning("The remote services have started: their settings stay as they were");
+        return;
+    }
+    config_ = std::move(config);
+}
+
+void RemoteServices::CheckAndFixDependenciesAsync() {
+    if (started_) {
+        return;
+    }
+    auto* application = engine::Application::current();
+    if (!application) {
+        engine::Log::warning("The remote services start with a running application");
+        return;
+    }
+    started_ = true;
+    std::promise<DependencyAnswer> answer;
+    pending_ = answer.get_future();
+    worker_ = std::thread([check = check_ ? check_ : Check(&checkDependencies), config = config_,
+                           answer = std::move(answer)]() mutable {
+        DependencyAnswer found;
+        try {
+            found = check(config);
+        } catch (const std::exception& e) {
+            found = {DependencyStatus::UnavailableOther, e.what()};
+        } catch (...) {
+            found = {DependencyStatus::UnavailableOther, "the check failed"};
+        }
+        answer.set_value(std::move(found));
+    });
+    hook_ = application->addHook(engine::FrameStage::Dispatch, [this](float) { takeAnswer(); });
+}
+
+bool RemoteServices::takeAnswer() {
+    if (!pending_.valid()) {
+        return answer_.status != DependencyStatus::Pending;
+    }
+    if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return false;
+    }
+    const DependencyAnswer answer = pending_.get();
+    if (worker_.joinable()) {
+        worker_.join(); // it has posted its answer: only its return is left
+    }
+    deliver(answer);
+    return true;
+}
+
+void RemoteServices::deliver(const DependencyAnswer& answer) {
+    hook_.reset();
+    answer_ = answer;
+    if (answer.status == DependencyStatus::Pending) {
+        answer_ = {DependencyStatus::UnavailableOther, "the check gave no answer"};
+    }
+    if (answer_.status == DependencyStatus::Available) {
+        auto app = std::make_shared<RemoteApp>();
+        app->projectId = config_.projectId;
+        app->databaseUrl = config_.databaseUrl;
+        app_ = std::move(app);
+        engine::Log::info("Remote services ready: project " + config_.projectId);
+        reporting::Reporting::current().analytics().logLoginEvent();
+    } else {
+        engine::Log::error("Could not resolve all remote services dependencies: " +
+                           std::string(statusName(answer_.status)) + " (" + answer_.detail + ")");
+    }
+    listeners_.invoke(app_);
+}
+
+engine::Subscription
+RemoteServices::addReadyListener(std::function<void(std::shared_ptr<const RemoteApp>)> listener) {
+    return listeners_.add(std::move(listener));
+}
+
+void RemoteServices::resetForTesting() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    hook_.reset();
+    pending_ = {};
+    config_ = {};
+    check_ = {};
+    started_ = false;
+    answer_ = {};
+    app_.reset();
+    listeners_ = {};
+}
+
+} // namespace services::remote
