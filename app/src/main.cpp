@@ -13,7 +13,9 @@
 #include "placeholder_scene.hpp"
 #include "scenario/scenario_runner.hpp"
 #include "scenario/scenario_script.hpp"
+#include "services/rating/rating_prompt.hpp"
 #include "services/remote/remote_database.hpp"
+#include "services/remote/remote_services.hpp"
 #include "services/reporting/reporting_installation.hpp"
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
@@ -150,6 +152,7 @@ void registerTypes() {
     shell::registerShellTypes();
     map::registerMapTypes();
     mechanisms::registerMechanismsTypes();
+    services::rating::registerRatingTypes();
 }
 
 } // namespace
@@ -322,6 +325,22 @@ int main(int argc, char** argv) {
         services::remote::RemoteDatabase::setDeploymentSettings(*database);
     } else {
         engine::Log::warning("Remote database settings not read (" + settingsError + ")");
+    }
+    // The remote services' project, with the database address above; the store page the rating
+    // prompt opens. The home scene starts the remote services.
+    services::remote::RemoteServicesConfig remoteServices;
+    if (auto project = services::storage::readRemoteServicesSettings(settingsFile, &settingsError)) {
+        remoteServices.projectId = project->projectId;
+    } else {
+        engine::Log::warning("Remote services settings not read (" + settingsError + ")");
+    }
+    remoteServices.databaseUrl = services::remote::RemoteDatabase::deploymentSettings().databaseUrl;
+    services::remote::RemoteServices::Instance().configure(remoteServices);
+    if (auto product = services::storage::readProductSettings(settingsFile, &settingsError)) {
+        services::rating::RatingPrompt::Instance().setStorePage(product->storePageUrl);
+    } else {
+        engine::Log::warning("Product settings not read (" + settingsError +
+                             "); the rating prompt stays away");
     }
     // Usage reports go to the data folder's report file, and to the collector the settings name.
     const services::reporting::ReportingInstallation reporting(application, settingsFile);
