@@ -1,5 +1,6 @@
 #pragma once
 // A word whose letters appear one at a time, in random order, one every animationSpeed seconds.
+// A hidden letter is a disabled text (its object stays active, so its layout does not move).
 
 #include "engine/engine.hpp"
 #include "engine/ui/ui.hpp"
