@@ -161,8 +161,7 @@ TravelStepState GameManager::GetTravelStepState(int travel, int step) const {
 void GameManager::SetTravelStepState(int travel, int step, TravelStepState state) {
     // The meditation scenes open "the next step" after the last one too; that call must do nothing.
     if (auto* s = Step(travel, step)) {
-        s->m_stepState = state;
-        SaveTravelData();
+        StoreAndSave(s->m_stepState, state);
     }
 }
 
@@ -173,8 +172,7 @@ int GameManager::GetTravelStepPlayCount(int travel, int step) const {
 
 void GameManager::SetTravelStepPlayCount(int travel, int step, int count) {
     if (auto* s = Step(travel, step)) {
-        s->m_playCount = count;
-        SaveTravelData();
+        StoreAndSave(s->m_playCount, count);
     }
 }
 
@@ -239,8 +237,7 @@ float GameManager::GetTravelStepLastPlayDuration(int travel, int step) const {
 
 void GameManager::SetTravelStepLastPlayDuration(int travel, int step, float seconds) {
     if (auto* s = Step(travel, step)) {
-        s->m_lastPlayDuration = seconds;
-        SaveTravelData();
+        StoreAndSave(s->m_lastPlayDuration, seconds);
     }
 }
 
@@ -258,8 +255,7 @@ int GameManager::GetSoundscapePlayCount(int travel, int step) const {
 
 void GameManager::SetTravelSoundScapeStepLastPlayDuration(int travel, int step, float seconds) {
     if (auto* s = Step(travel, step)) {
-        s->m_SoundScapelastPlayDuration = seconds;
-        SaveTravelData();
+        StoreAndSave(s->m_SoundScapelastPlayDuration, seconds);
     }
 }
 
@@ -314,8 +310,7 @@ bool GameManager::travelStepWasShown(int travel, int step) const {
 
 void GameManager::SetWasShown(int travel, int step) {
     if (auto* s = Step(travel, step)) {
-        s->m_wasShown = true;
-        SaveTravelData();
+        StoreAndSave(s->m_wasShown, true);
     }
 }
 
@@ -326,8 +321,7 @@ bool GameManager::soundscapeWasShown(int travel, int step) const {
 
 void GameManager::SetSoundscapeWasShown(int travel, int step) {
     if (auto* s = Step(travel, step)) {
-        s->m_soundscapeWasShown = true;
-        SaveTravelData();
+        StoreAndSave(s->m_soundscapeWasShown, true);
     }
 }
 
@@ -441,21 +435,24 @@ void GameManager::IncTimerStepPlayCount(int timer, int index) {
 // --- volumes -------------------------------------------------------------------------------------------
 
 void GameManager::SetMusicVolume(float volume) {
-    m_saveContext.m_musicVolume = volume;
-    RefreshSoundVolumes();
-    SaveTravelData();
+    RefreshSoundVolumesAfter(m_saveContext.m_musicVolume, volume);
 }
 
 void GameManager::SetAmbiancesVolume(float volume) {
-    m_saveContext.m_ambiancesVolume = volume;
-    RefreshSoundVolumes();
-    SaveTravelData();
+    RefreshSoundVolumesAfter(m_saveContext.m_ambiancesVolume, volume);
 }
 
 void GameManager::SetVoicesVolume(float volume) {
-    m_saveContext.m_voicesVolume = volume;
+    RefreshSoundVolumesAfter(m_saveContext.m_voicesVolume, volume);
+}
+
+void GameManager::RefreshSoundVolumesAfter(float& stored, float volume) {
+    const bool changed = stored != volume;
+    stored = volume;
     RefreshSoundVolumes();
-    SaveTravelData();
+    if (changed) {
+        SaveTravelData();
+    }
 }
 
 void GameManager::RefreshSoundVolumes() {

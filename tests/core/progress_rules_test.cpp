@@ -315,7 +315,7 @@ TEST_F(CoreTest, SavingOperationsWriteOnceAndTheOthersWait) {
          }},
         {"m_userEmail",
          [](GameManager& g) {
-             g.set_m_userEmail("");
+             g.set_m_userEmail("a.reader@example.org");
          }},
         {"m_isCustomDestinationSend",
          [](GameManager& g) {
@@ -424,7 +424,7 @@ TEST_F(CoreTest, SavingOperationsWriteOnceAndTheOthersWait) {
         op(gm());
         EXPECT_EQ(pathLines(), before + 1);
         EXPECT_EQ(readSave(), engine::recordToText(gm().GetSaveContext()));
-        if (std::string_view(name) != "SaveTravelData" && std::string_view(name) != "m_userEmail") {
+        if (std::string_view(name) != "SaveTravelData") {
             EXPECT_NE(engine::recordToText(gm().GetSaveContext()), record) << "the change is made";
         }
     }
@@ -444,3 +444,26 @@ TEST_F(CoreTest, SavingOperationsWriteOnceAndTheOthersWait) {
 }
 
 } // namespace
+
+// A saving operation asked to store what is already stored writes nothing; a real change writes.
+TEST_F(CoreTest, SavingOperationsWriteOnlyWhenAStoredValueChanges) {
+    gm().init();
+    gm().SetTravelStepState(1, 3, TravelStepState::E_AVAILABLE);
+    gm().SetWasShown(1, 3);
+    gm().set_m_isCosmosAdvisePlayed(true);
+    gm().SetMusicVolume(0.5f);
+    ASSERT_TRUE(saveExists());
+    std::filesystem::remove(savePath());
+    for (int frame = 0; frame < 100; ++frame) {
+        gm().SetTravelStepState(1, 3, TravelStepState::E_AVAILABLE);
+        gm().SetWasShown(1, 3);
+        gm().set_m_isCosmosAdvisePlayed(true);
+        gm().SetMusicVolume(0.5f);
+        gm().SetTravelStepPlayCount(1, 3, 0);
+        gm().set_m_GrandNordSaisonCount(gm().m_GrandNordSaisonCount());
+    }
+    EXPECT_FALSE(saveExists());
+    gm().SetTravelStepState(1, 4, TravelStepState::E_AVAILABLE);
+    ASSERT_TRUE(saveExists());
+    EXPECT_NE(readSave().find("\"m_isCosmosAdvisePlayed\": true"), std::string::npos);
+}

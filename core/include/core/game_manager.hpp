@@ -10,6 +10,9 @@
 // e.g. m_isEmailSend() / set_m_isEmailSend(true). Writing a property saves, except
 // set_neverRemindRating (its caller saves right after).
 //
+// A saving operation that stores the value already stored writes nothing (the volumes are still
+// sent to the audio engine).
+//
 // Indices: "guarded" operations answer 0, false or E_LOCKED, or do nothing, unless the step is 0
 // to 6 and the travel and step records exist; so the bonus step 7 reads as locked and unplayed and
 // setting it is ignored without writing the file. Every other operation also checks its indices and
@@ -261,11 +264,21 @@ private:
     TimerStepSaveData* TimerStep(int timer, int index);
     const TimerStepSaveData* TimerStep(int timer, int index) const;
 
+    // Saving operations write the file only when the stored value changes: a caller that asks
+    // every frame for what is already stored must not rewrite the file every frame.
     template <class T, class V>
     void SetAndSave(T SaveContext::*field, V&& value) {
-        m_saveContext.*field = std::forward<V>(value);
+        StoreAndSave(m_saveContext.*field, std::forward<V>(value));
+    }
+    template <class T, class V>
+    void StoreAndSave(T& stored, V&& value) {
+        if (stored == value) {
+            return;
+        }
+        stored = std::forward<V>(value);
         SaveTravelData();
     }
+    void RefreshSoundVolumesAfter(float& stored, float volume);
 
     bool m_isInit = false;
     SaveContext m_saveContext;
