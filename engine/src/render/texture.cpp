@@ -1,61 +1,52 @@
 #include "engine/render/texture.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <algorithm>
 #include <cstring>
+#include <png.h>
 
 namespace engine {
 
 namespace {
 
+// Larger pictures are refused before their pixels are allocated (a renderer could not take them).
+constexpr png_uint_32 kMaxSide = 16384;
+
 std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// SDL_RWops that appends what is written to a byte vector (PNG encoding into memory).
-struct VectorSink {
-    std::vector<std::uint8_t>* out;
-};
-
-size_t sinkWrite(SDL_RWops* ctx, const void* data, size_t size, size_t num) {
-    auto* sink = static_cast<VectorSink*>(ctx->hidden.unknown.data1);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    sink->out->insert(sink->out->end(), bytes, bytes + size * num);
-    return num;
-}
-Sint64 sinkSize(SDL_RWops* ctx) {
-    return static_cast<Sint64>(static_cast<VectorSink*>(ctx->hidden.unknown.data1)->out->size());
-}
-Sint64 sinkSeek(SDL_RWops* ctx, Sint64, int) {
-    return sinkSize(ctx);
-}
-size_t sinkRead(SDL_RWops*, void*, size_t, size_t) {
-    return 0;
-}
-int sinkClose(SDL_RWops* ctx) {
-    SDL_FreeRW(ctx);
-    return 0;
-}
-
-// The surface converted to RGBA bytes; null surface on failure.
-bool copyFromSurface(SDL_Surface* surface, std::vector<std::uint8_t>& out, int& w, int& h) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) {
+// The picture whose header `image` has read, as RGBA rows from the top; false (and error) on failure.
+bool finishDecode(png_image& image, std::vector<std::uint8_t>& out, int& width, int& height,
+                  std::string* error) {
+    if (image.width > kMaxSide || image.height > kMaxSide) {
+        png_image_free(&image);
+        if (error) {
+            *error = "the picture is larger than " + std::to_string(kMaxSide) + " pixels a side";
+        }
         return false;
     }
-    w = rgba->w;
-    h = rgba->h;
-    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<std::size_t>(w) * 4);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        if (error) {
+            *error = image.message;
+        }
+        png_image_free(&image);
+        return false;
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    out = std::move(pixels);
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
     return true;
+}
+
+png_image rgbaImage(int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return image;
 }
 
 } // namespace
@@ -84,20 +75,17 @@ std::shared_ptr<Texture> Texture::createRenderTarget(int width, int height) {
 }
 
 std::shared_ptr<Texture> Texture::loadFile(const std::filesystem::path& path, std::string* error) {
-    SDL_Surface* surface = IMG_Load(path.string().c_str());
-    if (!surface) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) {
         if (error) {
-            *error = IMG_GetError();
+            *error = image.message;
         }
+        png_image_free(&image);
         return nullptr;
     }
     auto t = std::make_shared<Texture>(1, 1);
-    const bool ok = copyFromSurface(surface, t->pixels_, t->width_, t->height_);
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        if (error) {
-            *error = SDL_GetError();
-        }
+    if (!finishDecode(image, t->pixels_, t->width_, t->height_, error)) {
         return nullptr;
     }
     return t;
@@ -141,22 +129,18 @@ void Texture::resize(int width, int height) {
 }
 
 bool Texture::loadImage(std::span<const std::uint8_t> bytes, std::string* error) {
-    SDL_RWops* src = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* surface = src ? IMG_Load_RW(src, 1) : nullptr;
-    if (!surface) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         if (error) {
-            *error = IMG_GetError();
+            *error = image.message;
         }
+        png_image_free(&image);
         return false;
     }
     std::vector<std::uint8_t> decoded;
     int w = 0, h = 0;
-    const bool ok = copyFromSurface(surface, decoded, w, h);
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        if (error) {
-            *error = SDL_GetError();
-        }
+    if (!finishDecode(image, decoded, w, h, error)) {
         return false;
     }
     pixels_ = std::move(decoded);
@@ -168,41 +152,32 @@ bool Texture::loadImage(std::span<const std::uint8_t> bytes, std::string* error)
 }
 
 std::vector<std::uint8_t> Texture::encodePNG() const {
-    std::vector<std::uint8_t> out;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(pixels_.data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        return out;
+    png_image image = rgbaImage(width_, height_);
+    png_alloc_size_t size = 0;
+    // The first call measures, the second writes.
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
     }
-    VectorSink sink{&out};
-    SDL_RWops* rw = SDL_AllocRW();
-    if (rw) {
-        rw->type = SDL_RWOPS_UNKNOWN;
-        rw->size = sinkSize;
-        rw->seek = sinkSeek;
-        rw->read = sinkRead;
-        rw->write = sinkWrite;
-        rw->close = sinkClose;
-        rw->hidden.unknown.data1 = &sink;
-        if (IMG_SavePNG_RW(surface, rw, 1) != 0) {
-            out.clear();
-        }
+    std::vector<std::uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
     }
-    SDL_FreeSurface(surface);
+    out.resize(size);
     return out;
 }
 
 bool Texture::savePNG(const std::filesystem::path& path, std::string* error) const {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(pixels_.data()), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
-    const bool ok = surface && IMG_SavePNG(surface, path.string().c_str()) == 0;
-    if (!ok && error) {
-        *error = IMG_GetError();
+    png_image image = rgbaImage(width_, height_);
+    if (!png_image_write_to_file(&image, path.string().c_str(), 0, pixels_.data(), 0, nullptr)) {
+        if (error) {
+            *error = image.message;
+        }
+        png_image_free(&image);
+        return false;
     }
-    if (surface) {
-        SDL_FreeSurface(surface);
-    }
-    return ok;
+    return true;
 }
 
 void Texture::setFilterMode(FilterMode mode) {

@@ -1,6 +1,6 @@
 #pragma once
-// Textures named in scene files. A path names a picture inside the content folder (PNG or any
-// format SDL2_image reads) or one of the pictures the engine makes itself:
+// Textures named in scene files. A path names a PNG picture inside the content folder or one of
+// the pictures the engine makes itself:
 //   builtin/white      plain white, for flat colour
 //   builtin/rounded    a soft-edged rounded rectangle (draw it sliced with border 24)
 //   builtin/circle     an antialiased disc

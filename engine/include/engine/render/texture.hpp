@@ -1,7 +1,7 @@
 #pragma once
 // Textures: RGBA pixels kept in memory (rows from the top), uploaded to the renderer when drawn.
 // A render target is a texture whose pixels live in the renderer; read them back with
-// Renderer::readPixels. PNG files and PNG bytes go both ways through SDL2_image.
+// Renderer::readPixels. PNG files and PNG bytes go both ways through libpng.
 
 #include "engine/math.hpp"
 
@@ -53,7 +53,7 @@ public:
     std::span<std::uint8_t> editPixels();
     void resize(int width, int height);
 
-    // Decodes PNG (or any SDL2_image format) bytes; the texture takes the picture's size.
+    // Decodes PNG bytes; the texture takes the picture's size.
     bool loadImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
     std::vector<std::uint8_t> encodePNG() const;
     bool savePNG(const std::filesystem::path& path, std::string* error = nullptr) const;
