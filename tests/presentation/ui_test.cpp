@@ -462,6 +462,39 @@ TEST(Events, TabMovesTheFocusThroughFieldsAndButtonsAndEnterPresses) {
     EXPECT_TRUE(first.isFocused()) << "a button that cannot be pressed is passed over";
 }
 
+TEST(Events, ADialogKeepsTheKeyboardInsideItWhileItIsUp) {
+    Scene s(540, 960);
+    auto& counter = s.harness.world().createObject("Counter").addComponent<ClickCounter>();
+    const auto addButton = [&](SceneObject& parent, const char* name, Vec2 at) -> Button& {
+        auto& o = s.rect(parent, name, at, {300, 100});
+        o.addComponent<Image>();
+        auto& b = o.addComponent<Button>();
+        b.onClick.addBinding(bind(counter, "Clicked"));
+        return b;
+    };
+    auto& beneath = addButton(s.canvas(), "Beneath", {0, 600});
+    auto& dialog = s.rect(s.canvas(), "Dialog", {0, 0}, {600, 600});
+    dialog.addComponent<FocusScope>();
+    auto& yes = addButton(dialog, "Yes", {0, 100});
+    auto& no = addButton(dialog, "No", {0, -100});
+    Keys keys{s.harness};
+    s.harness.frame();
+    EventSystem::current().setFocus(&beneath); // held from before the dialog came
+    keys.press(SDLK_RETURN);
+    EXPECT_EQ(counter.clicks, 0) << "nothing beneath the dialog is pressed";
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(yes.hasFocus());
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(no.hasFocus());
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(yes.hasFocus()) << "round inside the dialog";
+    keys.press(SDLK_RETURN);
+    EXPECT_EQ(counter.clicks, 1);
+    dialog.setActive(false);
+    keys.press(SDLK_TAB);
+    EXPECT_TRUE(beneath.hasFocus()) << "the whole interface again once it is gone";
+}
+
 TEST(Events, AScrollingListTakesDragsFromItsButtonsAndSpringsBack) {
     Scene s(540, 960);
     auto& view = s.rect(s.canvas(), "List", {0, 0}, {600, 800});

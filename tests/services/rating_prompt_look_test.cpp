@@ -7,6 +7,7 @@
 #include "engine/ui/ui.hpp"
 #include "services/rating/rating_prompt.hpp"
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -110,6 +111,16 @@ TEST_P(RatingPromptLook, TextsFitNothingOverlapsAndTouchesReachOnlyThePrompt) {
         EXPECT_LE(text->renderedSize().y, room.y + 0.5f) << text->text();
         // At the smaller size a line of the body is still at least 20 window pixels high.
         EXPECT_GE(text->fontSize * w / 1080.0f, 20.0f) << text->text();
+    }
+
+    // The keyboard goes round the prompt's three buttons only.
+    const auto focusedButton = [] {
+        auto* c = engine::EventSystem::current().focused();
+        return c ? c->objectName() : std::string();
+    };
+    for (const char* expected : {"RateButton", "LaterButton", "NoThanksButton", "RateButton"}) {
+        scene.h.pressKey(SDLK_TAB);
+        EXPECT_EQ(focusedButton(), expected);
     }
 
     // The veil takes a touch beside the panel; the home beneath does not hear it.

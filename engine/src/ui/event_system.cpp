@@ -3,6 +3,7 @@
 #include "engine/input.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/focus_scope.hpp"
 #include "engine/ui/graphic.hpp"
 
 #include <SDL_keycode.h>
@@ -157,14 +158,40 @@ void EventSystem::setFocus(Component* component) {
     }
 }
 
+// The dialog the keyboard is kept in: the last active scope drawn, or null.
+SceneObject* EventSystem::focusScope() const {
+    SceneObject* scope = nullptr;
+    for (const UiItem& item : items_) {
+        for (SceneObject* o = &item.graphic->object(); o; o = o->parent()) {
+            if (auto* f = o->getComponent<FocusScope>(); f && f->isActiveAndEnabled()) {
+                scope = o;
+                break;
+            }
+        }
+    }
+    return scope;
+}
+
+namespace {
+bool isInside(const Component* c, const SceneObject* root) {
+    for (const SceneObject* o = c ? &c->object() : nullptr; o; o = o->parent()) {
+        if (o == root) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 void EventSystem::moveFocus(int direction) {
+    SceneObject* scope = focusScope();
     std::vector<Component*> order;
     for (const UiItem& item : items_) {
         SceneObject& o = item.graphic->object();
         for (std::size_t i = 0; i < o.componentCount(); ++i) {
             Component* c = o.component(i);
             auto* h = asPointerHandler(c);
-            if (h && c->isActiveAndEnabled() && h->takesTabFocus() &&
+            if (h && c->isActiveAndEnabled() && h->takesTabFocus() && (!scope || isInside(c, scope)) &&
                 std::find(order.begin(), order.end(), c) == order.end()) {
                 order.push_back(c);
             }
@@ -190,7 +217,8 @@ void EventSystem::keys() {
     } else if (Input::getKeyDown(SDLK_RETURN) || Input::getKeyDown(SDLK_KP_ENTER) ||
                Input::getKeyDown(SDLK_SPACE)) {
         Component* c = focused_.get();
-        if (auto* h = asPointerHandler(c); h && c->isActiveAndEnabled()) {
+        const SceneObject* scope = c ? focusScope() : nullptr;
+        if (auto* h = asPointerHandler(c); h && c->isActiveAndEnabled() && (!scope || isInside(c, scope))) {
             h->onSubmit();
         }
     }

@@ -17,6 +17,7 @@ void registerPresentationTypes() {
     r.add<InputField>("InputField");
     r.add<ScrollRect>("ScrollRect");
     r.add<RectMask>("RectMask");
+    r.add<FocusScope>("FocusScope");
     r.add<Camera>("Camera");
     r.add<MeshFilter>("MeshFilter");
     r.add<MeshRenderer>("MeshRenderer");

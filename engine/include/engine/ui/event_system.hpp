@@ -10,7 +10,7 @@
 //                   by another handler (a scrolling list) cancels the press and its click
 // A press also moves the keyboard focus: to the pressed handler when it wants focus, else nowhere.
 // Keys: Tab moves the focus to the next field or button in drawing order (Shift+Tab: back), and
-// Enter (or Space) presses a focused button.
+// Enter (or Space) presses a focused button; both stay inside an active FocusScope (a dialog).
 
 #include "engine/handle.hpp"
 #include "engine/math.hpp"
@@ -111,6 +111,7 @@ private:
     Hit hitAt(Vec2 position);
     void keys();
     void moveFocus(int direction);
+    SceneObject* focusScope() const;
     void began(const struct Touch& t);
     void moved(Pointer& p, const struct Touch& t);
     void ended(Pointer& p, const struct Touch& t, bool cancelled);
