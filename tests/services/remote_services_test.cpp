@@ -174,6 +174,7 @@ TEST(RemoteDependencies, TheCheckReadsTheSettingsAndTheAddress) {
         {{"ulo-local", "db.example.com"}, S::UnavailableInvalid},
         {{"ulo-local", "https://"}, S::UnavailableInvalid},
         {{"ulo-local", "http://db.example.com"}, S::UnavailableInvalid},
+        {{"ulo-local", "http://127.example.com/db"}, S::UnavailableInvalid},
         {{"ulo-local", "https://user:secret@db.example.com"}, S::UnavailableInvalid},
         {{"ulo-local", "file://../outside"}, S::UnavailableInvalid},
         {{"ulo-local", "file:///"}, S::UnavailableInvalid},

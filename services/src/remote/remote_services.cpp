@@ -5,6 +5,7 @@
 #include "engine/log.hpp"
 #include "services/reporting/reporting.hpp"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <exception>
 
@@ -44,8 +45,13 @@ bool isPlainRelativeFolder(std::string_view rest) {
     return true;
 }
 
+// A name like "127.example.com" is not the loopback address: only a literal 127.x.y.z is.
 bool isLoopbackHost(const std::string& host) {
-    return host == "localhost" || host.rfind("127.", 0) == 0 || host == "[::1]";
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    return host == "localhost" || host == "[::1]";
 }
 
 // The address as libcurl reads it: a scheme it supports, a host for the web schemes, no credential.
