@@ -20,15 +20,19 @@ void ShowOpaque(engine::Image& fadeImage) {
     setAlpha(fadeImage, 1);
 }
 
-engine::Tween FadeIn(engine::Image& fadeImage) {
+engine::Tween FadeIn(engine::Image& fadeImage, float seconds, std::function<void()> then) {
     const auto& presentation = PresentationManager::Instance();
     fadeImage.object().setActive(true);
     const engine::Handle<engine::SceneObject> object(fadeImage.object());
-    return engine::tween::fade(fadeImage, 0.0f, presentation.m_screenFadeDuration)
+    return engine::tween::fade(fadeImage, 0.0f, seconds < 0 ? presentation.m_screenFadeDuration : seconds)
         .setEase(presentation.m_sceenFaceEase)
-        .onComplete([object] {
-            if (object) {
-                object->setActive(false);
+        .onComplete([object, then = std::move(then)] {
+            if (!object) {
+                return;
+            }
+            object->setActive(false);
+            if (then) {
+                then();
             }
         });
 }

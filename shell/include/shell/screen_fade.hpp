@@ -17,8 +17,9 @@ namespace shell {
 
 // The fade image active and fully opaque, at once.
 void ShowOpaque(engine::Image& fadeImage);
-// From opaque to transparent over the screen fade duration, then deactivated.
-engine::Tween FadeIn(engine::Image& fadeImage);
+// From opaque to transparent over the given time (the screen fade duration when none), then
+// deactivated and `then` runs, unless the image went with its scene first.
+engine::Tween FadeIn(engine::Image& fadeImage, float seconds = -1, std::function<void()> then = {});
 // Active, to opaque over the given time (the screen fade duration when none), then `then` runs,
 // unless the image went with its scene first.
 engine::Tween FadeOutThen(engine::Image& fadeImage, std::function<void()> then, float seconds = -1);

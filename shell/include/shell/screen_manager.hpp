@@ -58,7 +58,7 @@ public:
     std::string m_sceneToLoad{MainSceneName};
     std::string m_previousScene{MainSceneName};
     TypeOfScene m_sceneType = TypeOfScene::E_MAP_SCENE;
-    // The scene that stands for home; the placeholder takes the part until the home scene exists.
+    // The scene that stands for home in the fall-backs.
     std::string m_homeScene{MainSceneName};
     // The last scene other than the loading scene that was on screen when a request was made.
     std::string m_lastShownScene;

@@ -1,0 +1,20 @@
+#include "shell/home_types.hpp"
+
+#include "settings/fb_app_events.hpp"
+#include "shell/headphone_scene.hpp"
+#include "shell/main_menu_canvas.hpp"
+#include "shell/main_scene.hpp"
+#include "shell/shell_types.hpp"
+
+namespace shell {
+
+void registerHomeTypes() {
+    registerShellTypes();
+    settings::registerReportingTypes(); // the reporter and the app events the home scene holds
+    auto& types = engine::TypeRegistry::global();
+    types.add<MainScene>("MainScene");
+    types.add<MainMenuCanvas>("MainMenuCanvas");
+    types.add<HeadphoneScene>("HeadphoneScene");
+}
+
+} // namespace shell
