@@ -5,11 +5,14 @@
 #include "content/panels/cloud_button.hpp"
 #include "content/panels/cloud_connector.hpp"
 #include "content/panels/cloud_panel.hpp"
+#include "content/panels/download_travel_package_panel.hpp"
 #include "content/panels/error_management_panel.hpp"
 #include "content/panels/loading_circle.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "panels_fixture.hpp"
+
+#include <fstream>
 
 using namespace content::panels;
 
@@ -128,6 +131,41 @@ TEST_F(PanelsComponentsTest, SpinnersTurnClockwiseAtTheirOwnRates) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(spinners[i]->object().transform().localEulerAngles.z - before[i], rates[i], 0.05f) << i;
     }
+}
+
+// A scene that places the templates as the home scene does, wiring them through overrides.
+TEST_F(PanelsComponentsTest, TemplatesWorkAsInstancesOfASceneFile) {
+    const auto folder = engine::testing::makeTempFolder("ulo-panels-scene");
+    std::filesystem::create_directories(folder / "scenes");
+    std::ofstream(folder / "scenes" / "PanelsScene.scene.json") << R"({"name": "PanelsScene", "objects": [
+      {"id": "canvas", "name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [
+        {"instance": "CloudButton", "id": "cloud", "overrides": {"button": {"m_cloudPanel": {"ref": "storage"}}}},
+        {"instance": "CloudPanel", "id": "storage"},
+        {"instance": "DownloadTravelPackagePanel", "id": "download",
+         "overrides": {"panel": {"m_errorManagementPanel": {"ref": "error"}}}},
+        {"instance": "ErrorManagementPanel", "id": "error", "overrides": {"panel": {"m_offerCancel": true}}}]}]})";
+    harness_->scenes().addSource(std::make_shared<engine::FolderSceneSource>(folder));
+    ASSERT_TRUE(harness_->loadScene("PanelsScene"));
+
+    harness_->find("CloudButton")->getComponent<engine::Button>()->Click();
+    harness_->frame();
+    engine::SceneObject* storage = harness_->find("CloudPanel");
+    ASSERT_TRUE(storage->activeSelf());
+    ASSERT_EQ(storage->getComponent<CloudPanel>()->m_contentRoot->childCount(), 42u);
+    putInBucket(kAmazon, Half::Amorce);
+    harness_->find("LineCloud")->getComponent<engine::Button>()->Click(); // the first line: Amazon
+    EXPECT_EQ(data(kAmazon).m_dlcAmorceState, DlcState::E_LOADING);
+    harness_->find("CloseStorage")->getComponent<engine::Button>()->Click();
+    EXPECT_FALSE(storage->activeSelf());
+
+    // The full half is not in the bucket: the panel gives way to the scene's error panel.
+    auto* download = harness_->find("DownloadTravelPackagePanel")->getComponent<DownloadTravelPackagePanel>();
+    download->Show(kAmazon);
+    ASSERT_TRUE(runUntil([&] { return harness_->find("ErrorManagementPanel")->activeSelf(); }, 10));
+    EXPECT_FALSE(download->object().activeSelf());
+    harness_->find("NotNow")->getComponent<engine::Button>()->Click();
+    EXPECT_FALSE(harness_->find("ErrorManagementPanel")->activeSelf());
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PanelsComponentsTest, EveryPanelTypeIsRegisteredUnderItsName) {

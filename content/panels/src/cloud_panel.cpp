@@ -21,6 +21,7 @@ void CloudPanel::start() {
         return;
     }
     auto& dlc = DLCManager::Instance();
+    dlc.init(); // once per run; the home scene has usually done it
     float y = 0;
     for (int i = 0; i < dlc.getDlcCount(); ++i) {
         engine::SceneObject* line = app->scenes().instantiate(m_assetLine, root);
