@@ -3,6 +3,7 @@
 #include "audio/engine.hpp"
 #include "audio_demo.hpp"
 #include "content/dlc_manager.hpp"
+#include "content/panels/panels_types.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/display.hpp"
 #include "engine/ui/presentation_types.hpp"
@@ -20,6 +21,8 @@
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
 #include "settings/fb_app_events.hpp"
+#include "settings/information_scene.hpp"
+#include "settings/settings_types.hpp"
 #include "shell/shell_types.hpp"
 
 #include <CLI/CLI.hpp>
@@ -148,8 +151,9 @@ void registerTypes() {
     engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene");
     engine::registerPresentationTypes();
     app::gallery::registerGalleryTypes();
-    settings::registerReportingTypes();
+    settings::registerSettingsTypes();
     shell::registerShellTypes();
+    content::panels::registerContentPanelsTypes();
     map::registerMapTypes();
     mechanisms::registerMechanismsTypes();
     services::rating::registerRatingTypes();
@@ -325,6 +329,11 @@ int main(int argc, char** argv) {
         services::remote::RemoteDatabase::setDeploymentSettings(*database);
     } else {
         engine::Log::warning("Remote database settings not read (" + settingsError + ")");
+    }
+    if (auto information = services::storage::readInformationSettings(settingsFile, &settingsError)) {
+        settings::InformationScene::setDeploymentSettings(std::move(*information));
+    } else {
+        engine::Log::warning("Credits not read (" + settingsError + ")");
     }
     // The remote services' project, with the database address above; the store page the rating
     // prompt opens. The home scene starts the remote services.
