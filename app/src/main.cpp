@@ -21,8 +21,6 @@
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
 #include "settings/fb_app_events.hpp"
-#include "settings/information_scene.hpp"
-#include "settings/settings_types.hpp"
 #include "shell/shell_types.hpp"
 
 #include <CLI/CLI.hpp>
@@ -151,7 +149,7 @@ void registerTypes() {
     engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene");
     engine::registerPresentationTypes();
     app::gallery::registerGalleryTypes();
-    settings::registerSettingsTypes();
+    settings::registerReportingTypes();
     shell::registerShellTypes();
     content::panels::registerContentPanelsTypes();
     map::registerMapTypes();
@@ -329,11 +327,6 @@ int main(int argc, char** argv) {
         services::remote::RemoteDatabase::setDeploymentSettings(*database);
     } else {
         engine::Log::warning("Remote database settings not read (" + settingsError + ")");
-    }
-    if (auto information = services::storage::readInformationSettings(settingsFile, &settingsError)) {
-        settings::InformationScene::setDeploymentSettings(std::move(*information));
-    } else {
-        engine::Log::warning("Credits not read (" + settingsError + ")");
     }
     // The remote services' project, with the database address above; the store page the rating
     // prompt opens. The home scene starts the remote services.
