@@ -2,6 +2,7 @@
 
 #include "core/game_manager.hpp"
 #include "core/travels.hpp"
+#include "engine/render/particles.hpp"
 
 namespace mechanisms {
 
@@ -26,11 +27,19 @@ void ZenStoneParticleController::start() {
 void ZenStoneParticleController::Show() {
     if (TravelHasUnplayedStep(m_travelIndex)) {
         object().transform().localScale = m_startScale;
+        for (auto* particles : object().getComponentsInChildren<engine::ParticleSystem>(true)) {
+            particles->Play();
+        }
     }
 }
 
 void ZenStoneParticleController::Hide() {
     object().transform().localScale = {0, 0, 0};
+    // Particles fly and are sized in world units: a zero scale alone would not hide them.
+    for (auto* particles : object().getComponentsInChildren<engine::ParticleSystem>(true)) {
+        particles->Stop();
+        particles->Clear();
+    }
 }
 
 } // namespace mechanisms

@@ -2,6 +2,7 @@
 // travels with a step never played.
 
 #include "core/game_manager.hpp"
+#include "engine/render/particles.hpp"
 #include "engine/ui/image.hpp"
 #include "mechanisms/zen_stone.hpp"
 #include "mechanisms/zen_stone_particle_controller.hpp"
@@ -22,7 +23,7 @@ std::string stonesScene() {
             {"name": "Sparkles)" +
                   n + R"(", "transform": {"scale": [1.5, 1.5, 1]},
              "components": [{"type": "ZenStoneParticleController", "fields": {"m_travelIndex": )" +
-                  n + "}}]}]}";
+                  n + R"(}}, {"type": "ParticleSystem", "fields": {"rate": 20, "prewarm": true}}]}]})";
     }
     return R"({"name": "Home", "objects": [{"name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}],
         "children": [)" +
@@ -51,6 +52,9 @@ protected:
         return find("Stone" + std::to_string(i)).getComponent<engine::RawImage>()->color();
     }
     engine::Vec3 sparkles(int i) { return find("Sparkles" + std::to_string(i)).transform().localScale; }
+    int particleCount(int i) {
+        return find("Sparkles" + std::to_string(i)).getComponent<engine::ParticleSystem>()->particleCount();
+    }
     void playAllSteps(int travel) {
         for (int step = 0; step < 7; ++step) {
             core::GameManager::Instance().SetTravelStepPlayCount(travel, step, 1);
@@ -102,17 +106,23 @@ TEST_F(StonesTest, SparklesHideAtStartAndShowOnlyOnTravelsNotYetCompleted) {
     core::GameManager::Instance().SetTravelStepPlayCount(4, 6, 0); // one step left on travel 4
     load(stonesScene());
     harness().frame();
+    harness().advance(0.5);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(sparkles(i), (engine::Vec3{0, 0, 0})) << i;
+        EXPECT_EQ(particleCount(i), 0) << i; // prewarmed ones too
     }
     for (auto* c : world().findComponents<mechanisms::ZenStoneParticleController>()) {
         c->Show();
     }
+    harness().advance(0.5);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(sparkles(i), (i == 2 ? engine::Vec3{0, 0, 0} : engine::Vec3{1.5f, 1.5f, 1})) << i;
+        EXPECT_EQ(particleCount(i) > 0, i != 2) << i;
     }
     find("Sparkles0").getComponent<mechanisms::ZenStoneParticleController>()->Hide();
+    harness().advance(0.5);
     EXPECT_EQ(sparkles(0), (engine::Vec3{0, 0, 0}));
+    EXPECT_EQ(particleCount(0), 0);
 }
 
 TEST_F(StonesTest, TheSparklesStartBeforeTheCanvasThatShowsThem) {

@@ -1,7 +1,7 @@
 #pragma once
 // The sparkles of a home-scene travel stone: shown only while the travel still has a step never
-// played. Hidden (scale zero) at scene start; the menu canvas calls Show() afterwards, so this
-// component starts before ordinary ones.
+// played. Hidden (scale zero, its particle systems stopped and emptied) at scene start; the menu
+// canvas calls Show() afterwards, so this component starts before ordinary ones.
 
 #include "engine/engine.hpp"
 
