@@ -1,13 +1,12 @@
 // One saving operation (SetTravelStepState: change, serialise the whole record, log, write a
-// temporary file, flush, rename) beside writing, flushing and renaming the same bytes directly,
-// in the same run and the same folder. The ratio is reported on the last line; aim: <= 1.5.
+// temporary file, flush it, rename it, flush the folder) beside the same durable replacement of
+// the same bytes done directly, in the same run and the same folder; each figure the median of
+// 420 runs. The ratio is reported on the last line; aim: <= 1.5.
 #include "bench_report.hpp"
 #include "core/game_manager.hpp"
 #include "engine/log.hpp"
 #include "engine/platform.hpp"
-#include "median_reporter.hpp"
 
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -56,6 +55,8 @@ GameManager& preparedManager() {
     return g;
 }
 
+// The least a save that survives a power loss can do: the file flushed before the rename, and
+// the folder holding the rename flushed after it.
 bool writeAndRename(const std::filesystem::path& path, const std::string& bytes) {
     const std::string temp = path.string() + ".direct";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -65,56 +66,55 @@ bool writeAndRename(const std::filesystem::path& path, const std::string& bytes)
     const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    return written && synced && std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
-void BM_SetTravelStepState(benchmark::State& state) {
-    GameManager& g = preparedManager();
-    int i = 0;
-    for (auto _ : state) {
-        g.SetTravelStepState(i % 7, 1 + i % 6,
-                             (i & 1) ? TravelStepState::E_LOCKED : TravelStepState::E_AVAILABLE);
-        ++i;
-        if (i % 4096 == 0) {
-            engine::Log::clear();
-        }
+    if (!written || !synced || std::rename(temp.c_str(), path.c_str()) != 0) {
+        return false;
     }
-    state.counters["bytes"] = static_cast<double>(engine::recordToText(g.GetSaveContext()).size());
-}
-
-void BM_WriteAndRenameSameBytes(benchmark::State& state) {
-    GameManager& g = preparedManager();
-    const std::string bytes = engine::recordToText(g.GetSaveContext());
-    const auto path = benchFolder() / "Direct.json";
-    for (auto _ : state) {
-        if (!writeAndRename(path, bytes)) {
-            state.SkipWithError("direct write failed");
-            break;
-        }
+    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool folderSynced = folder >= 0 && ::fsync(folder) == 0;
+    if (folder >= 0) {
+        ::close(folder);
     }
+    return folderSynced;
 }
 
-BENCHMARK(BM_SetTravelStepState)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.4)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_WriteAndRenameSameBytes)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.4)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+double elapsedUs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - since).count();
+}
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    // Medians of five repetitions; aim <= 1.5.
-    bench::report("save", reporter.median("BM_SetTravelStepState"),
-                  reporter.median("BM_WriteAndRenameSameBytes"), "us");
+// The two operations alternate, so both meet the disk in the same state: on a shared machine a
+// flush can take five times longer from one second to the next.
+int main() {
+    GameManager& g = preparedManager();
+    const std::string bytes = engine::recordToText(g.GetSaveContext());
+    const auto direct = benchFolder() / "Direct.json";
+    constexpr int kPairs = 420; // ten rounds of the 42 steps
+    std::vector<double> saves, writes;
+    for (int i = -42; i < kPairs; ++i) { // the first round warms up
+        // Every call changes the step it sets (an unchanged value is not saved): the 42 steps in
+        // turn, each locked in one round and made available again in the next.
+        const int n = i + 42;
+        const auto state = (n / 42) % 2 == 0 ? TravelStepState::E_LOCKED : TravelStepState::E_AVAILABLE;
+        auto start = std::chrono::steady_clock::now();
+        g.SetTravelStepState(n % 7, 1 + n % 6, state);
+        const double save = elapsedUs(start);
+        start = std::chrono::steady_clock::now();
+        if (!writeAndRename(direct, bytes)) {
+            std::printf("the direct write failed\n");
+            return 1;
+        }
+        const double write = elapsedUs(start);
+        if (i >= 0) {
+            saves.push_back(save);
+            writes.push_back(write);
+        }
+        engine::Log::clear();
+    }
+    std::printf("%d saves of %zu bytes and as many direct writes, alternating\n", kPairs, bytes.size());
+    std::printf("save: median %.0f us; direct write: median %.0f us\n", bench::median(saves),
+                bench::median(writes));
+    bench::report("save", bench::median(saves), bench::median(writes), "us");
     std::error_code ec;
     std::filesystem::remove_all(benchFolder(), ec);
     return 0;
