@@ -57,6 +57,10 @@ std::string pagerScene() {
           {"type": "Button", "fields": {"onClick": [{"target": "pager", "operation": "nextBtn"}]}}]},
         {"id": "title", "name": "Title", "rect": {}, "components": [{"type": "Text"}]},
         {"id": "subtitle", "name": "Subtitle", "rect": {}, "components": [{"type": "Text"}]},
+        {"name": "Swipe", "components": [{"type": "SwipeDetection", "fields": {
+          "minSwipeDist": 80, "maxSwipeTime": 0.3,
+          "m_flipLeftEvent": [{"target": "pager", "operation": "FlipLeft"}],
+          "m_flipRightEvent": [{"target": "pager", "operation": "FlipRight"}]}}]},
         {"name": "Pager", "components": [{"type": "NavigationSystemBtwPanels", "id": "pager", "fields": {
           "drawingsLibraryPanel": [)" +
            pageRefs + R"(],
@@ -151,6 +155,24 @@ TEST_F(PagerTest, TheLastPageHidesTheNextButtonAndGoesNoFurther) {
         EXPECT_NEAR(dotColor(i).a, 0.4f, 1e-3f) << i;
     }
     EXPECT_EQ(text("Subtitle"), "Page 6 subtitle");
+}
+
+TEST_F(PagerTest, SwipesBoundInTheSceneTurnThePages) {
+    auto stroke = [&](float dx) {
+        harness().touchDown({300, 500});
+        harness().frame();
+        harness().touchMove({300 + dx / 2, 500});
+        harness().frame();
+        harness().touchUp({300 + dx, 500});
+        harness().frames(2);
+    };
+    stroke(-100); // leftwards: the next page
+    EXPECT_EQ(pager->m_currentPanel, 1);
+    stroke(-70); // shorter than this scene's least distance
+    EXPECT_EQ(pager->m_currentPanel, 1);
+    stroke(100);
+    stroke(100); // on the first page: the previous button is hidden, nothing happens
+    EXPECT_EQ(pager->m_currentPanel, 0);
 }
 
 TEST_F(NavigationTest, TheFirstFramesSubtitleShowsAtStartAndASelectedFramesAfter) {
