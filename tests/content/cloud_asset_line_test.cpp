@@ -101,10 +101,13 @@ TEST_F(CloudAssetLineTest, DeleteShowsNoSizeAtOnceAndThePlainCloudNextFrame) {
     EXPECT_EQ(icon(l), "pictures/icon_cloud_check.png");
     EXPECT_EQ(sizeText(l), "3 MB");
 
+    auto* trash = l.m_trashButton->getComponent<engine::Button>();
+    EXPECT_TRUE(trash->interactable);
     l.TrashButtonClicked();
     EXPECT_EQ(sizeText(l), "0 MB");
     harness_->frame();
     EXPECT_EQ(icon(l), "pictures/icon_cloud.png");
+    EXPECT_FALSE(trash->interactable) << "nothing left to delete";
     EXPECT_EQ(data(kHimalayas).m_dlcAmorceState, DlcState::E_NONE);
     EXPECT_EQ(data(kHimalayas).m_dlcFullState, DlcState::E_NONE);
 }

@@ -1,7 +1,10 @@
 #include "content/panels/cloud_asset_line.hpp"
 
 #include "content/dlc_manager.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+
+#include <filesystem>
 
 namespace content::panels {
 
@@ -58,6 +61,28 @@ void CloudAssetLine::UpdateSizeTest() {
     if (auto* size = m_dlcSize.get()) {
         size->setText(std::to_string(DLCManager::Instance().getDlcSizeInByte(m_dlcId)) + " MB");
     }
+    hasFiles_ = anyFileOnDevice();
+}
+
+bool CloudAssetLine::anyFileOnDevice() const {
+    const DlcData* d = DLCManager::Instance().getDlcData(m_dlcId);
+    if (!d) {
+        return false;
+    }
+    const auto folder = engine::Platform::persistentDataPath() / m_dlcId;
+    std::error_code ec;
+    for (const std::string* bundle : {&d->m_bundleAmorceFileName, &d->m_bundleFullFileName}) {
+        if (!bundle->empty() && (std::filesystem::exists(folder / *bundle, ec) ||
+                                 std::filesystem::exists(folder / (*bundle + ".manifest"), ec))) {
+            return true;
+        }
+    }
+    for (const std::string* audio : {&d->m_audioDataAmorceFilename, &d->m_audioDataFullFilename}) {
+        if (!audio->empty() && std::filesystem::exists(folder / *audio, ec)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CloudAssetLine::CloudButtonClicked() {
@@ -128,6 +153,12 @@ void CloudAssetLine::update() {
         UpdateSizeTest();
     }
     wasLoading_ = loading;
+    // Nothing to delete: the trash shows it cannot be pressed.
+    if (auto* trash = m_trashButton.get()) {
+        if (auto* button = trash->getComponent<engine::Button>()) {
+            button->interactable = hasFiles_ || loading;
+        }
+    }
 }
 
 } // namespace content::panels

@@ -57,8 +57,10 @@ public:
 
 private:
     void setCloudLook(const engine::AssetRef& picture, float degrees);
+    bool anyFileOnDevice() const;
     bool wasLoading_ = false;
     bool wasPresent_ = false;
+    bool hasFiles_ = false;   // some file of the package is on the device (the trash has work)
     float offlineNotice_ = 0; // seconds left of "No network" in the size text
 };
 
