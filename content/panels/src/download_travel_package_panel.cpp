@@ -40,6 +40,8 @@ void DownloadTravelPackagePanel::giveUp(const char* why) {
     engine::Log::info(std::string("Download panel: ") + why + " for " + m_currentdlcId);
     if (auto* panel = m_errorManagementPanel.get()) {
         panel->setActive(true);
+    } else {
+        engine::Log::error("Download panel: no error panel to show in this scene");
     }
     // Pressing the pending play now would only bring this panel back while the half cannot come;
     // the user plays again once the error panel is closed.
