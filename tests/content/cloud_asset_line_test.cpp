@@ -139,7 +139,7 @@ TEST_F(CloudAssetLineTest, WithoutNetworkTheCloudSaysSoAndStartsNothing) {
     CloudAssetLine& l = line(kHimalayas);
     setNetwork(false);
     l.CloudButtonClicked();
-    EXPECT_EQ(sizeText(l), "No network");
+    EXPECT_EQ(sizeText(l), "Offline");
     EXPECT_EQ(data(kHimalayas).m_dlcAmorceState, DlcState::E_NONE);
     harness_->advance(CloudAssetLine::OfflineNoticeSeconds + 0.1);
     EXPECT_EQ(sizeText(l), "0 MB");

@@ -90,7 +90,7 @@ void CloudAssetLine::CloudButtonClicked() {
         // Nothing can start: say why instead of doing nothing.
         offlineNotice_ = OfflineNoticeSeconds;
         if (auto* size = m_dlcSize.get()) {
-            size->setText("No network");
+            size->setText("Offline");
         }
         return;
     }

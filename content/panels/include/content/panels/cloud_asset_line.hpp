@@ -61,7 +61,7 @@ private:
     bool wasLoading_ = false;
     bool wasPresent_ = false;
     bool hasFiles_ = false;   // some file of the package is on the device (the trash has work)
-    float offlineNotice_ = 0; // seconds left of "No network" in the size text
+    float offlineNotice_ = 0; // seconds left of "Offline" in the size text
 };
 
 } // namespace content::panels
