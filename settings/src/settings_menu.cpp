@@ -34,6 +34,7 @@ void SettingsButton::moveAll(bool unfold) {
     for (auto& tween : tweens_) {
         tween.kill();
     }
+    tweens_.clear();
     const std::array<engine::SceneObject*, 3> buttons{m_resetButton.get(), m_soundButton.get(),
                                                       m_cloudButton.get()};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -41,13 +42,13 @@ void SettingsButton::moveAll(bool unfold) {
         if (!button) {
             continue;
         }
-        tweens_[2 * i] =
+        tweens_.push_back(
             engine::tween::anchorMoveY(*button, unfold ? UnfoldedY[i] : FoldedY, m_animationSpeed)
-                .setEase(engine::Ease::InOutBack);
-        // The reset and sound buttons show a raw image, the cloud button an image: either fades.
-        if (auto* picture = button->getComponent<engine::Graphic>()) {
-            tweens_[2 * i + 1] = engine::tween::fade(*picture, unfold ? 1.0f : 0.0f, m_animationSpeed)
-                                     .setEase(engine::Ease::InOutBack);
+                .setEase(engine::Ease::InOutBack));
+        // The picture (a raw image or an image) and whatever labels it carries.
+        for (auto* graphic : button->getComponentsInChildren<engine::Graphic>(true)) {
+            tweens_.push_back(engine::tween::fade(*graphic, unfold ? 1.0f : 0.0f, m_animationSpeed)
+                                  .setEase(engine::Ease::InOutBack));
         }
     }
 }

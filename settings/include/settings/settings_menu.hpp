@@ -1,14 +1,15 @@
 #pragma once
 // The settings menu of the home scene: the settings button unfolds three sub-buttons (progress
 // reset, sound settings, downloaded content) and folds them again when pressed again or when a
-// press lands anywhere outside it. The reset sub-button opens a confirmation panel whose "yes"
-// resets the travels' progress.
+// press lands anywhere outside it (a sub-button's picture and its label fade with it). The reset sub-button
+// opens a confirmation panel whose "yes" resets the travels' progress.
 
 #include "engine/engine.hpp"
 #include "engine/ui/ui.hpp"
 #include "shell/button_base.hpp"
 
 #include <array>
+#include <vector>
 
 namespace settings {
 
@@ -44,7 +45,7 @@ public:
 
 private:
     void moveAll(bool unfold);
-    std::array<engine::Tween, 6> tweens_{}; // a fold stops an unfold still under way, and back
+    std::vector<engine::Tween> tweens_; // a fold stops an unfold still under way, and back
 };
 
 class ResetButton : public shell::ButtonBase {
