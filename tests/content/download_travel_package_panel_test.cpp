@@ -130,6 +130,21 @@ TEST_F(DownloadPanelTest, ClosingStopsTheDownloadsForGoodAndDoesNotPlay) {
     EXPECT_FALSE(errorShown());
 }
 
+TEST_F(DownloadPanelTest, APlayThatAsksForAnotherPackageKeepsThePanelShown) {
+    putOnDevice(kAmazon, Half::Full);
+    putInBucket(kHimalayas, Half::Full, 300'000);
+    play_->onPress = [&] {
+        dlc().DownloadFullDlcData(kHimalayas);
+        panel_->Show(kHimalayas);
+    };
+    panel_->m_launchMeditationWhenReady = true;
+    panel_->Show(kAmazon);
+    harness_->frame();
+    EXPECT_EQ(play_->presses, 1);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel_->m_currentdlcId, kHimalayas);
+}
+
 TEST_F(DownloadPanelTest, ThePlayButtonOfAGoneSceneIsNotPressed) {
     putOnDevice(kAmazon, Half::Full);
     harness_->world().destroy(play_->object());

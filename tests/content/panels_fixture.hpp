@@ -7,6 +7,7 @@
 #include "engine/engine.hpp"
 #include "engine/ui/button.hpp"
 
+#include <functional>
 #include <string>
 
 namespace content_test {
@@ -15,7 +16,13 @@ namespace content_test {
 class CountingPlayButton : public engine::Component {
 public:
     int presses = 0;
-    void OnClickWithValidation() { ++presses; }
+    std::function<void()> onPress; // what the scene's play does next
+    void OnClickWithValidation() {
+        ++presses;
+        if (onPress) {
+            onPress();
+        }
+    }
     static void reflect(engine::TypeBuilder<CountingPlayButton>& t) {
         t.operation("OnClickWithValidation", &CountingPlayButton::OnClickWithValidation);
     }

@@ -64,8 +64,8 @@ void DownloadTravelPackagePanel::update() {
     // A half already here needs no network.
     if (dlc.CheckLocalFullDlcData(m_currentdlcId)) {
         dlc.LoadSoundFull(m_currentdlcId, false);
+        m_currentdlcId.clear(); // before the play, which may ask for another package
         Hide();
-        m_currentdlcId.clear();
         return;
     }
     if (engine::Platform::internetReachability() == engine::NetworkReachability::NotReachable) {
