@@ -2,7 +2,6 @@
 
 #include "content/dlc_manager.hpp"
 #include "core/game_manager.hpp"
-#include "engine/ui/button.hpp"
 #include "press_button.hpp"
 
 namespace content::panels {
