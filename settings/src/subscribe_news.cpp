@@ -8,6 +8,12 @@
 #include "services/reporting/reporting.hpp"
 #include "settings/analytics_reports.hpp"
 
+#include <climits>
+#include <clocale>
+#include <cwchar>
+#include <cwctype>
+#include <locale.h>
+
 namespace settings {
 namespace {
 
@@ -61,13 +67,42 @@ std::string Newsletter::MD5Hash(std::string_view text) {
     return services::Md5Hex(text);
 }
 
+// Letters beyond ASCII too ("ÉLODIE" gives "élodie"), through the C library's Unicode tables;
+// bytes that are not UTF-8 are kept as they are (the pattern refuses them).
 std::string Newsletter::LowerCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    std::string out;
+    out.reserve(text.size());
+    std::mbstate_t state{};
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80 || !unicode) {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            ++at;
+            continue;
         }
+        wchar_t wide = 0;
+        const locale_t previous = uselocale(unicode);
+        const std::size_t used = std::mbrtowc(&wide, text.data() + at, text.size() - at, &state);
+        if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2) || used == 0) {
+            uselocale(previous);
+            state = {};
+            out += text[at++];
+            continue;
+        }
+        char encoded[MB_LEN_MAX];
+        std::mbstate_t outState{};
+        const std::size_t written = std::wcrtomb(
+            encoded, static_cast<wchar_t>(towlower_l(static_cast<wint_t>(wide), unicode)), &outState);
+        uselocale(previous);
+        if (written == static_cast<std::size_t>(-1)) {
+            out.append(text, at, used);
+        } else {
+            out.append(encoded, written);
+        }
+        at += used;
     }
-    return text;
+    return out;
 }
 
 std::optional<ContactData> Newsletter::LoadContact() {

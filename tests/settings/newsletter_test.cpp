@@ -129,6 +129,15 @@ TEST_F(NewsletterTest, AnAddressInCapitalsIsLowerCasedKeptAndWrittenUnderItsDige
         std::filesystem::exists(root / "users_EN" / (services::Md5Hex("other@example.org") + ".json")));
 }
 
+TEST(NewsletterLowerCase, LettersBeyondAsciiAreLowerCasedAndOtherBytesKept) {
+    EXPECT_EQ(settings::Newsletter::LowerCase("ÉLODIE.Ørsted@CAFÉ.Example"), "élodie.ørsted@café.example");
+    EXPECT_EQ(settings::Newsletter::LowerCase("plain@example.org"), "plain@example.org");
+    EXPECT_EQ(settings::Newsletter::LowerCase("A\xff"
+                                              "B\xc3"),
+              "a\xff"
+              "b\xc3"); // not UTF-8: kept
+}
+
 TEST_F(NewsletterTest, InvalidEmptyAndHostileAddressesShowTheMessageAndStoreOrSendNothing) {
     startRemoteServices(server->url());
     std::string deep = "a@";

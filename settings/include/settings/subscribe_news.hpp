@@ -44,7 +44,7 @@ struct ContactData {
 namespace Newsletter {
 // The key of an address: the MD5 of its UTF-8 bytes as 32 lower-case hexadecimal digits.
 std::string MD5Hash(std::string_view text);
-// ASCII letters lower-cased; other characters kept.
+// Lower-cased, letters beyond ASCII included.
 std::string LowerCase(std::string text);
 // The stored contact, if "user.json" holds one.
 std::optional<ContactData> LoadContact();
