@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <chrono>
 #include <cstring>
-#include <string>
 
 namespace audio::detail {
 
@@ -19,62 +18,110 @@ DeviceOutput::~DeviceOutput() {
     close();
 }
 
-bool DeviceOutput::open(int bufferFrames) {
+void DeviceOutput::startOpening(int bufferFrames) {
+    if (opener_.joinable() || device_ != 0) {
+        return;
+    }
+    openEnded_ = false;
+    opener_ = std::thread([this, bufferFrames] { open(bufferFrames); });
+}
+
+void DeviceOutput::open(int bufferFrames) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log_.warning(std::string("Audio: no audio device (") + SDL_GetError() + "), running without sound");
-        return false;
+        failure_ = std::string("Audio: no audio device (") + SDL_GetError() + "), running without sound";
+    } else {
+        SDL_AudioSpec want{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = static_cast<Uint8>(kChannels);
+        want.samples = static_cast<Uint16>(bufferFrames);
+        want.callback = &DeviceOutput::callback;
+        want.userdata = this;
+        SDL_AudioSpec got{};
+        // Opened paused: the callback is not called until the mixing thread starts the card.
+        opened_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0); // SDL converts if the card differs
+        if (opened_ == 0) {
+            failure_ = std::string("Audio: cannot open the audio device (") + SDL_GetError() +
+                       "), running without sound";
+        }
+        // After a failure the subsystem stays up: quitting it waits for SDL's device-watching
+        // thread, a tenth of a second. It ends with the process.
     }
-    SDL_AudioSpec want{};
-    want.freq = kSampleRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = static_cast<Uint8>(kChannels);
-    want.samples = static_cast<Uint16>(bufferFrames);
-    want.callback = &DeviceOutput::callback;
-    want.userdata = this;
-    SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0); // SDL converts if the card differs
-    if (device_ == 0) {
-        log_.warning(std::string("Audio: cannot open the audio device (") + SDL_GetError() +
-                     "), running without sound");
-        // The subsystem stays up: quitting it waits for SDL's device-watching thread, which
-        // would cost the start-up a tenth of a second. It ends with the process.
-        return false;
+    openEnded_.store(true, std::memory_order_release);
+}
+
+DeviceOutput::Opening DeviceOutput::take(bool wait, std::uint64_t framesSoFar) {
+    if (!opener_.joinable()) {
+        return Opening::None;
     }
-    // Fill the ring before the first callback so playback starts without a gap.
-    float block[Mixer::kBlockFrames * 2];
-    while (ring_.freeSpace() >= Mixer::kBlockFrames * 2) {
-        mixer_.render(block, Mixer::kBlockFrames);
-        ring_.write(block, Mixer::kBlockFrames * 2);
-        mixed_.fetch_add(Mixer::kBlockFrames, std::memory_order_relaxed);
+    if (!wait && !openEnded_.load(std::memory_order_acquire)) {
+        return Opening::Pending;
     }
+    opener_.join();
+    if (opened_ == 0) {
+        log_.warning(failure_);
+        return Opening::Failed;
+    }
+    device_ = opened_;
+    opened_ = 0;
+    // The card goes on from where mixing on the application's clock stopped, so the notices still
+    // held wait for the frames they belong to.
+    mixed_ = framesSoFar;
+    played_ = framesSoFar;
     running_ = true;
-    thread_ = std::thread([this] { mixLoop(); });
-    SDL_PauseAudioDevice(device_, 0);
-    return true;
+    thread_ = std::thread([this] { play(); });
+    return Opening::Arrived;
 }
 
 void DeviceOutput::close() {
+    if (opener_.joinable()) {
+        opener_.join();
+        if (opened_ != 0) {
+            SDL_CloseAudioDevice(opened_); // never taken
+            opened_ = 0;
+        }
+    }
     if (device_ == 0) {
         return;
     }
-    SDL_PauseAudioDevice(device_, 1);
     running_ = false;
     if (thread_.joinable()) {
         thread_.join();
     }
+    SDL_PauseAudioDevice(device_, 1);
     SDL_CloseAudioDevice(device_);
     device_ = 0;
+    started_ = false;
     // The subsystem is kept (see open): reopening stays cheap and closing never waits.
 }
 
 void DeviceOutput::pause(bool paused) {
+    std::lock_guard lock(pauseMutex_);
     paused_ = paused;
-    if (device_ != 0) {
+    if (started_) {
         SDL_PauseAudioDevice(device_, paused ? 1 : 0);
     }
 }
 
-void DeviceOutput::mixLoop() {
+void DeviceOutput::play() {
+    // Fill the ring before the first callback so playback starts without a gap.
+    float block[Mixer::kBlockFrames * 2];
+    while (running_.load(std::memory_order_relaxed) && ring_.freeSpace() >= Mixer::kBlockFrames * 2) {
+        mixer_.render(block, Mixer::kBlockFrames);
+        ring_.write(block, Mixer::kBlockFrames * 2);
+        mixed_.fetch_add(Mixer::kBlockFrames, std::memory_order_relaxed);
+    }
+    {
+        std::lock_guard lock(pauseMutex_);
+        started_ = true;
+        if (!paused_) {
+            SDL_PauseAudioDevice(device_, 0);
+        }
+    }
+    mixAhead();
+}
+
+void DeviceOutput::mixAhead() {
     float block[Mixer::kBlockFrames * 2];
     while (running_.load(std::memory_order_relaxed)) {
         if (!paused_.load(std::memory_order_relaxed) && ring_.freeSpace() >= Mixer::kBlockFrames * 2) {

@@ -450,6 +450,14 @@ struct Engine::Impl {
         }
     }
 
+    // Until the device opening has ended, and for good if it fails, mixing follows the
+    // application's clock; an arriving device plays on from there.
+    void takeDevice(bool wait) {
+        if (device.take(wait, mixed) == DeviceOutput::Opening::Failed) {
+            log.info("Audio: headless mixing on the application's clock instead");
+        }
+    }
+
     void mixHeadless(std::uint64_t frames) {
         std::array<float, kHeadlessChunkFrames * 2> buffer;
         while (frames > 0) {
@@ -500,9 +508,7 @@ struct Engine::Impl {
 Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {
     Impl& s = *impl_;
     if (s.config.mode == EngineConfig::Mode::Device) {
-        if (!s.device.open(s.config.deviceBufferFrames)) {
-            s.log.info("Audio: headless mixing on the application's clock instead");
-        }
+        s.device.startOpening(s.config.deviceBufferFrames);
         if (!s.config.capturePath.empty()) {
             s.log.warning("Audio: WAV capture is only made headless; ignored");
         }
@@ -522,6 +528,11 @@ void Engine::setLogSink(LogSink sink) {
 }
 
 bool Engine::deviceActive() const {
+    return impl_->device.active();
+}
+
+bool Engine::waitForDevice() {
+    impl_->takeDevice(true);
     return impl_->device.active();
 }
 
@@ -813,6 +824,7 @@ void Engine::advance(double seconds) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) {
         return;
     }
+    s.takeDevice(false);
     s.clock += seconds;
     if (s.suspended) {
         return;

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     audio::EngineConfig config;
     config.mode = headless ? audio::EngineConfig::Mode::Headless : audio::EngineConfig::Mode::Device;
     std::unique_ptr<audio::Engine> engine = std::make_unique<audio::Engine>(config);
-    if (!engine->deviceActive()) {
+    if (!engine->waitForDevice()) {
         config.mode = audio::EngineConfig::Mode::Headless;
         config.capturePath = folder / "demo.wav";
         engine = std::make_unique<audio::Engine>(config);

@@ -13,8 +13,9 @@
 namespace audio {
 
 struct EngineConfig {
-    // Device: the SDL audio device plays on its own thread (falls back to Headless when no device
-    // opens). Headless: nothing plays; advance() mixes exactly the time it is given.
+    // Device: the SDL audio device plays on its own thread once it has opened in the background
+    // (falls back to Headless when no device opens). Headless: nothing plays; advance() mixes
+    // exactly the time it is given.
     enum class Mode { Device, Headless };
     Mode mode = Mode::Headless;
     // Headless only: everything mixed is written to this WAV file (32-bit float, 48 kHz stereo).
@@ -43,7 +44,11 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     void setLogSink(LogSink sink);
+    // Device mode opens the sound card in the background; advance() takes it when it is there,
+    // mixing on the application's clock until then.
     bool deviceActive() const; // true when the sound card is playing
+    // Waits until the device opening has ended; true when the card now plays.
+    bool waitForDevice();
     // Device callbacks that found fewer mixed frames than they needed (filled with silence).
     std::uint64_t deviceUnderruns() const;
 
