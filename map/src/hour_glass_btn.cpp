@@ -7,7 +7,7 @@ void HourGlassBtn::tint(engine::Color color) {
         image->setColor(color);
     }
     if (engine::Text* label = m_label.get()) {
-        label->setColor(color);
+        label->setColor(selected_ ? m_selectedLabelColor : m_unSelectedLabelColor);
     }
 }
 

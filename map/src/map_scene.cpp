@@ -115,6 +115,7 @@ void MapScene::reflect(engine::TypeBuilder<MapScene>& t) {
         .field("m_travelJournalBtn", &MapScene::m_travelJournalBtn)
         .field("m_sandBtn", &MapScene::m_sandBtn)
         .field("m_stepButton", &MapScene::m_stepButton)
+        .field("m_bonusStepButton", &MapScene::m_bonusStepButton)
         .field("m_soundScapeArray", &MapScene::m_soundScapeArray)
         .field("m_runes", &MapScene::m_runes)
         .field("m_iconsRunes", &MapScene::m_iconsRunes)
@@ -473,12 +474,14 @@ void MapScene::showStepBtn() {
     for (std::size_t i = 1; i < m_stepButton.size(); ++i) {
         setActive(m_stepButton[i], true);
     }
+    setActive(m_bonusStepButton, true);
 }
 
 void MapScene::hideStepBtn() {
     for (std::size_t i = 1; i < m_stepButton.size(); ++i) {
         setActive(m_stepButton[i], false);
     }
+    setActive(m_bonusStepButton, false);
 }
 
 StepBtn* MapScene::stepButton(int step) const {

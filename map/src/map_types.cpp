@@ -2,6 +2,7 @@
 
 #include "engine/reflection.hpp"
 #include "map/hour_glass_btn.hpp"
+#include "map/map_ambience.hpp"
 #include "map/map_scene.hpp"
 #include "map/map_scene_play_button.hpp"
 #include "map/meditation_on_condition.hpp"
@@ -22,6 +23,7 @@ void registerMapTypes() {
     types.add<MapScenePlayButton>("MapScenePlayButton");
     types.add<SoundScapeButton>("SoundScapeButton");
     types.add<HourGlassBtn>("HourGlassBtn");
+    types.add<MapAmbience>("MapAmbience");
     types.add<MeditationOnConditionSahara>("MeditationOnConditionSahara");
     types.add<MeditationOnConditionGrandNord>("MeditationOnConditionGrandNord");
     // Presentation pieces the home scene borrows.

@@ -35,9 +35,12 @@ void StepBtn::start() {
     Reset();
 }
 
-void StepBtn::tint(engine::Color color) {
+void StepBtn::tint(engine::Color color, const engine::AssetRef& sprite) {
     if (auto* image = object().getComponent<engine::Image>()) {
         image->setColor(color);
+        if (!sprite.empty() && !(image->sprite == sprite)) {
+            image->sprite = sprite;
+        }
     }
 }
 
@@ -79,12 +82,14 @@ void StepBtn::Reset() {
 
 void StepBtn::SetIsLocked() {
     const MapScene* map = MapScene::Instance();
-    tint(map ? map->m_stepBtnLockedColor : engine::Color{1, 1, 1, 0.55f});
+    tint(map ? map->m_stepBtnLockedColor : engine::Color{1, 1, 1, 0.55f}, m_lockedSprite);
     m_currentStepState = TravelStepState::E_LOCKED;
 }
 
 void StepBtn::SetIsAvailable() {
-    tint(availableColor());
+    const bool played =
+        core::GameManager::Instance().GetTravelStepPlayCount(currentTravel(), m_stepNumber) > 0;
+    tint(availableColor(), played && !m_playedSprite.empty() ? m_playedSprite : m_availableSprite);
     m_currentStepState = TravelStepState::E_AVAILABLE;
     // Ignored for the bonus step; writes nothing when the step is already open.
     core::GameManager::Instance().SetTravelStepState(currentTravel(), m_stepNumber,
@@ -93,7 +98,7 @@ void StepBtn::SetIsAvailable() {
 
 void StepBtn::SetIsSelected() {
     MapScene* map = MapScene::Instance();
-    tint(map ? map->m_stepBtnSelectedColor : engine::Color{1, 1, 1, 1});
+    tint(map ? map->m_stepBtnSelectedColor : engine::Color{1, 1, 1, 1}, m_selectedSprite);
     m_currentStepState = TravelStepState::E_SELECTED;
     if (map) {
         map->SetTitleText(m_titleFirstLine, m_titleSecondLine);

@@ -3,7 +3,11 @@
 #include "audio/engine.hpp"
 #include "tools_fixture.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -148,6 +152,91 @@ TEST_F(LiteralNames, EveryLiteralSwitchStateAndParameterIsKnown) {
     for (const char* parameter : kLiteralParameters) {
         engine_->setParameter(parameter, 0.0f);
     }
+    EXPECT_TRUE(complaints_.empty()) << complaints_.front();
+}
+
+namespace {
+
+// Every scene and template the application can open: the built-in ones and those of every bundle.
+std::vector<std::pair<std::string, std::string>> everySceneFile() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* folder : {"scenes", "templates"}) {
+        const fs::path dir = tools_test::builtRoot() / "content" / folder;
+        if (!fs::is_directory(dir)) {
+            continue;
+        }
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            out.emplace_back(entry.path().string(), text.str());
+        }
+    }
+    for (const auto& p : tools_test::expectedPackages()) {
+        for (const std::string& bundle : p.bundles) {
+            const fs::path archive = tools_test::bucketRoot() / p.id / bundle;
+            for (const std::string& entry : tools_test::zipEntries(archive)) {
+                if (entry.ends_with(".scene.json") || entry.ends_with(".template.json")) {
+                    out.emplace_back(archive.string() + ":" + entry, tools_test::zipEntry(archive, entry));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The audio names a scene file gives its components: every text field named like an event name,
+// and the step switches (group and state) of the step and soundscape buttons.
+void collectNames(const nlohmann::json& j, std::set<std::string>& events,
+                  std::set<std::pair<std::string, std::string>>& switches) {
+    if (j.is_object()) {
+        if (j.contains("fields") && j["fields"].is_object()) {
+            const auto& f = j["fields"];
+            for (const auto& [name, value] : f.items()) {
+                if (name.ends_with("EventName") && value.is_string() && !value.get<std::string>().empty()) {
+                    events.insert(value.get<std::string>());
+                }
+            }
+            if (f.contains("m_soundSwitchGroupName") && f["m_soundSwitchGroupName"].is_string() &&
+                !f["m_soundSwitchGroupName"].get<std::string>().empty()) {
+                switches.insert({f["m_soundSwitchGroupName"].get<std::string>(),
+                                 f.value("m_soundSwitchStateName", std::string())});
+            }
+        }
+        for (const auto& [key, value] : j.items()) {
+            collectNames(value, events, switches);
+        }
+    } else if (j.is_array()) {
+        for (const auto& item : j) {
+            collectNames(item, events, switches);
+        }
+    }
+}
+
+} // namespace
+
+// The names a scene file sets cannot drift from the banks either: each map's step buttons, for one.
+TEST_F(LiteralNames, EveryNameInEverySceneFileIsInSomeBank) {
+    std::set<std::string> events;
+    std::set<std::pair<std::string, std::string>> switches;
+    std::size_t files = 0;
+    for (const auto& [where, text] : everySceneFile()) {
+        SCOPED_TRACE(where);
+        const auto doc = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded());
+        collectNames(doc, events, switches);
+        ++files;
+    }
+    EXPECT_GE(files, 7u);
+    EXPECT_TRUE(events.contains("Play_Meditation_Voyage_07_Etape_08")); // the walk reached the maps
+    audio::ObjectId object = 1;
+    for (const std::string& name : events) {
+        EXPECT_NE(engine_->postEvent(name, object++), 0u) << name;
+    }
+    for (const auto& [group, state] : switches) {
+        engine_->setSwitch(group, state, object++);
+    }
+    engine_->advance(0.05);
     EXPECT_TRUE(complaints_.empty()) << complaints_.front();
 }
 

@@ -216,9 +216,30 @@ bool readArt(const fs::path& dir, std::vector<PictureJob>& out, ContrastFigures&
             job.place = "content";
             out.push_back(std::move(job));
         }
+        // A travel's pictures: art.json's, then those of the other "*.art.json" files (one per
+        // subject, such as the maps), in name order. "travels": [7] keeps an item to those travels.
+        std::vector<json> travelItems(art.at("travel").begin(), art.at("travel").end());
+        std::vector<fs::path> more;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().filename().string().ends_with(".art.json")) {
+                more.push_back(entry.path());
+            }
+        }
+        std::sort(more.begin(), more.end());
+        for (const fs::path& file : more) {
+            std::ifstream extra(file);
+            const json items = json::parse(extra).at("travel");
+            travelItems.insert(travelItems.end(), items.begin(), items.end());
+        }
         for (int t = 1; t <= 7; ++t) {
             const auto palette = paletteValues(palettes.at(std::to_string(t)));
-            for (const json& item : art.at("travel")) {
+            for (const json& item : travelItems) {
+                if (item.contains("travels")) {
+                    const auto& only = item.at("travels");
+                    if (std::find(only.begin(), only.end(), t) == only.end()) {
+                        continue;
+                    }
+                }
                 PictureJob job = picture(item, dir, palette, t);
                 job.place = item.value("half", std::string("amorce"));
                 out.push_back(std::move(job));

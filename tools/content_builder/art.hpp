@@ -39,8 +39,9 @@ private:
     std::map<std::string, double> ratios_;
 };
 
-// Reads assets/art/art.json into the list of pictures to make, and measures the palettes' text
-// colours ("textColours": pairs of palette names, the text's colour and the one it is drawn on).
+// Reads assets/art/art.json (and the travel pictures of assets/art/*.art.json) into the list of
+// pictures to make, and measures the palettes' text colours ("textColours": pairs of palette
+// names, the text's colour and the one it is drawn on).
 bool readArt(const std::filesystem::path& artDir, std::vector<PictureJob>& out, ContrastFigures& contrast,
              std::string& error);
 

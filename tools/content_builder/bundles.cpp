@@ -2,6 +2,7 @@
 
 #include "engine/assets/bundle_writer.hpp"
 #include "naming.hpp"
+#include "scene_kinds.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -74,6 +75,17 @@ bool writeBundles(const Sources& sources, const std::vector<RenderedPicture>& pi
                 const fs::path own = scenesDir / ("travel_" + std::to_string(t));
                 bool hasMap = false;
                 const std::string mapScene = "MapScene" + sceneSuffix(t);
+                std::vector<GeneratedScene> generated;
+                if (!generateTravelScenes(travel, scenesDir, generated, error)) {
+                    return false;
+                }
+                for (const GeneratedScene& scene : generated) {
+                    hasMap = hasMap || scene.name == mapScene;
+                    if (!writer.addScene(scene.name, scene.text, &error)) {
+                        error = scene.name + " (generated): " + error;
+                        return false;
+                    }
+                }
                 for (const fs::path& file : filesEndingWith(own, ".scene.json")) {
                     std::string name = file.filename().string();
                     name.resize(name.size() - std::string(".scene.json").size());

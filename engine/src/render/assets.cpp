@@ -2,6 +2,7 @@
 
 #include "builtin_textures.hpp"
 #include "engine/application.hpp"
+#include "engine/assets/asset_bundle.hpp"
 #include "engine/log.hpp"
 
 #include <map>
@@ -43,6 +44,35 @@ void reportOnce(std::string_view path, const std::string& why) {
     }
 }
 
+// "bundles/<bundle name>/<picture>": a picture of an open bundle. Travels' pictures share names,
+// so the bundle is named rather than searched for.
+TexturePtr bundlePicture(std::string_view path, std::string& why) {
+    const std::string_view rest = path.substr(std::string_view("bundles/").size());
+    const auto slash = rest.find('/');
+    if (slash == std::string_view::npos) {
+        why = "no picture named after the bundle";
+        return nullptr;
+    }
+    const std::string_view bundleName = rest.substr(0, slash);
+    for (const auto& bundle : AssetBundle::allLoadedAssetBundles()) {
+        if (bundle && bundle->name() == bundleName) {
+            const auto picture = bundle->picture(rest.substr(slash + 1));
+            if (!picture) {
+                why = "the bundle has no such picture";
+                return nullptr;
+            }
+            auto t = std::make_shared<Texture>(1, 1);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture->bytes.data());
+            if (!t->loadImage({bytes, picture->bytes.size()}, &why)) {
+                return nullptr;
+            }
+            return t;
+        }
+    }
+    why = "the bundle is not open";
+    return nullptr;
+}
+
 } // namespace
 
 TexturePtr Assets::texture(const AssetRef& ref) {
@@ -63,6 +93,13 @@ TexturePtr Assets::texture(std::string_view path) {
         t = builtin::make(path.substr(8));
         if (!t) {
             reportOnce(path, "no such built-in picture");
+            return nullptr;
+        }
+    } else if (path.starts_with("bundles/")) {
+        std::string why;
+        t = bundlePicture(path, why);
+        if (!t) {
+            reportOnce(path, why);
             return nullptr;
         }
     } else {

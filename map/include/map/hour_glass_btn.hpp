@@ -1,5 +1,5 @@
 #pragma once
-// A length button: tints its own image selected or not.
+// A length button: tints its own image, and its label, selected or not.
 
 #include "engine/engine.hpp"
 #include "engine/ui/ui.hpp"
@@ -10,8 +10,10 @@ class HourGlassBtn : public engine::Component {
 public:
     engine::Color m_selectedColor{1, 1, 1, 1};
     engine::Color m_unSelectedColor{1, 1, 1, 0.45f};
-    // The label beside the hourglass takes the same tint when set.
+    // The length written on the button (may be absent), in its own colours.
     engine::Handle<engine::Text> m_label;
+    engine::Color m_selectedLabelColor{1, 1, 1, 1};
+    engine::Color m_unSelectedLabelColor{1, 1, 1, 0.7f};
 
     void SelectedHourglass();
     void UnselectedHourglass();
@@ -21,6 +23,8 @@ public:
         t.field("m_selectedColor", &HourGlassBtn::m_selectedColor)
             .field("m_unSelectedColor", &HourGlassBtn::m_unSelectedColor)
             .field("m_label", &HourGlassBtn::m_label)
+            .field("m_selectedLabelColor", &HourGlassBtn::m_selectedLabelColor)
+            .field("m_unSelectedLabelColor", &HourGlassBtn::m_unSelectedLabelColor)
             .operation("SelectedHourglass", &HourGlassBtn::SelectedHourglass)
             .operation("UnselectedHourglass", &HourGlassBtn::UnselectedHourglass);
     }

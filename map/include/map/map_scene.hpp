@@ -48,6 +48,8 @@ public:
     engine::Handle<engine::SceneObject> m_travelJournalBtn;
     engine::Handle<engine::SceneObject> m_sandBtn;
     std::array<engine::Handle<engine::SceneObject>, 7> m_stepButton{};
+    // The bonus step's button where the map has one: shown and hidden with steps 1 to 6.
+    engine::Handle<engine::SceneObject> m_bonusStepButton;
     std::array<engine::Handle<engine::SceneObject>, 6> m_soundScapeArray{};
     std::array<engine::Handle<engine::SceneObject>, 7> m_runes{};
     std::array<engine::Handle<engine::SceneObject>, 7> m_iconsRunes{};

@@ -40,6 +40,12 @@ public:
     bool m_isSelected = false;
     float m_startScale = 1;
     engine::Handle<engine::SceneObject> m_particlesFX;
+    // Pictures of the states, each optional (the tint alone then shows the state); a step already
+    // played shows the played picture when open.
+    engine::AssetRef m_lockedSprite;
+    engine::AssetRef m_availableSprite;
+    engine::AssetRef m_playedSprite;
+    engine::AssetRef m_selectedSprite;
 
     void OnStepSelected();
     void ApplySelected();
@@ -78,6 +84,10 @@ public:
             .field("m_summer_Background", &StepBtn::m_summer_Background)
             .field("m_fall_Background", &StepBtn::m_fall_Background)
             .field("m_particlesFX", &StepBtn::m_particlesFX)
+            .field("m_lockedSprite", &StepBtn::m_lockedSprite)
+            .field("m_availableSprite", &StepBtn::m_availableSprite)
+            .field("m_playedSprite", &StepBtn::m_playedSprite)
+            .field("m_selectedSprite", &StepBtn::m_selectedSprite)
             .operation("OnStepSelected", &StepBtn::OnStepSelected)
             .operation("ApplySelected", &StepBtn::ApplySelected)
             .operation("Reset", &StepBtn::Reset)
@@ -92,7 +102,7 @@ protected:
     void start() override;
 
 private:
-    void tint(engine::Color color);
+    void tint(engine::Color color, const engine::AssetRef& sprite);
     engine::Color availableColor() const;
     bool bonusSelectable() const;
     engine::Tween reveal_;
