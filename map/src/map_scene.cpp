@@ -8,9 +8,11 @@
 #include "map/step_btn.hpp"
 #include "map/travel_path.hpp"
 #include "panel_calls.hpp"
+#include "services/rating/rating_prompt.hpp"
 #include "services/sound.hpp"
 #include "settings/analytics_reporter.hpp"
 #include "settings/analytics_reports.hpp"
+#include "settings/information_scene.hpp"
 #include "shell/screen_fade.hpp"
 #include "shell/screen_manager.hpp"
 
@@ -27,6 +29,7 @@ constexpr int SaharaTravel = 1;
 constexpr int AmazonTravel = 4;
 constexpr float ButtonsFadeSeconds = 1.5f;
 constexpr float TitleFadeSeconds = 1;
+constexpr std::string_view SocialPageEntry = "AppSocialPage";
 
 // The one-time spoken advice of a map.
 struct MapAdvice {
@@ -137,7 +140,6 @@ void MapScene::reflect(engine::TypeBuilder<MapScene>& t) {
         .field("m_soundScapeBtnSelectedColor", &MapScene::m_soundScapeBtnSelectedColor)
         .field("m_fadeoutscreen", &MapScene::m_fadeoutscreen)
         .field("m_startScale", &MapScene::m_startScale)
-        .field("m_socialPageUrl", &MapScene::m_socialPageUrl)
         .operation("OnPlayRequested", &MapScene::OnPlayRequested)
         .operation("DownloadCurrentTravelFull", &MapScene::DownloadCurrentTravelFull)
         .operation("HideDownladTravelPackagePanel", &MapScene::HideDownladTravelPackagePanel)
@@ -209,6 +211,16 @@ void MapScene::start() {
     }
     if (googleAnalytics) {
         googleAnalytics->LogScreen(settings::ScreenNames::kMapScene);
+    }
+    // After the first two steps of the first travel, once.
+    if (game().GetTravelStepPlayCount(0, 1) == 1 && !game().neverRemindRating()) {
+        const engine::Handle<MapScene> self(this);
+        auto neverRemind = [self] {
+            if (self) {
+                self->NeverRemingRating();
+            }
+        };
+        services::rating::RatingPrompt::Instance().Show(neverRemind, neverRemind);
     }
     game().setNeverSleep();
     if (m_fadeoutscreen) {
@@ -629,8 +641,11 @@ void MapScene::SeventhStepNoClicked() {
 }
 
 void MapScene::LoadUloFacebook() {
-    if (!m_socialPageUrl.empty()) {
-        engine::Platform::openURL(m_socialPageUrl);
+    // The address is the deployment's, like the information scene's credits.
+    if (const auto* page = settings::InformationScene::entryFor(SocialPageEntry)) {
+        engine::Platform::openURL(page->address);
+    } else {
+        engine::Log::warning("No social page in the deployment settings");
     }
     settings::AnalyticsReports::ReportFacebookPageTouched(googleAnalytics.get());
 }

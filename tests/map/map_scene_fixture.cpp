@@ -4,6 +4,7 @@
 #include "core/travels.hpp"
 #include "engine/ui/presentation_types.hpp"
 #include "map/map_types.hpp"
+#include "services/rating/rating_prompt.hpp"
 #include "services/sound.hpp"
 #include "shell/screen_manager.hpp"
 #include "shell/shell_types.hpp"
@@ -195,11 +196,14 @@ void MapSceneTest::SetUp() {
     const fs::path assets = ULO_ASSETS_DIR;
     fs::copy_file(assets / "scenes" / "LoadingScene.scene.json",
                   content_ / "scenes" / "LoadingScene.scene.json");
-    fs::copy_file(assets / "templates" / "DarkScreen.template.json",
-                  content_ / "templates" / "DarkScreen.template.json");
+    for (const char* name : {"DarkScreen", "RatingPrompt"}) {
+        fs::copy_file(assets / "templates" / (std::string(name) + ".template.json"),
+                      content_ / "templates" / (std::string(name) + ".template.json"));
+    }
     engine::registerPresentationTypes();
     shell::registerShellTypes();
     map::registerMapTypes();
+    services::rating::registerRatingTypes();
 
     engine::testing::HarnessOptions options;
     options.contentFolder = content_;
@@ -212,6 +216,8 @@ void MapSceneTest::SetUp() {
     content::DLCManager::ResetForTests();
     content::DLCManager::Instance().init();
     shell::ScreenManager::Instance().ResetForTests();
+    services::rating::RatingPrompt::Instance().resetForTesting();
+    services::rating::RatingPrompt::Instance().setStorePage("https://store.example.org/ulo");
     engine::Log::clear();
     selectTravel(0);
 }

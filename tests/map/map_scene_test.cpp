@@ -1,10 +1,13 @@
 // The travel map: first visits and returns, the initial selection, the path reveal, the length
 // choice, the countdown to the meditation request, the seasons and the controller's name.
+#include "engine/files.hpp"
 #include "map/hour_glass_btn.hpp"
 #include "map/map_scene_play_button.hpp"
 #include "map/sound_scape_button.hpp"
 #include "map/travel_path.hpp"
 #include "map_scene_fixture.hpp"
+#include "services/rating/rating_prompt.hpp"
+#include "settings/information_scene.hpp"
 #include "shell/screen_manager.hpp"
 
 #include <gtest/gtest.h>
@@ -308,6 +311,41 @@ TEST_F(MapSceneTest, StepButtonsAskingEveryFrameDoNotRewriteTheSaveFile) {
     std::filesystem::remove(file);
     harness().frames(60);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(MapSceneTest, TheRatingPromptComesAfterTheFirstTravelsSecondStepUntilNeverRemind) {
+    auto& prompt = services::rating::RatingPrompt::Instance();
+    playSteps(0, 1);
+    openMap();
+    EXPECT_FALSE(prompt.isShowing());
+    closeMap();
+    playSteps(0, 2);
+    openMap();
+    ASSERT_TRUE(prompt.isShowing());
+    prompt.NoThanks();
+    EXPECT_TRUE(game().neverRemindRating());
+    EXPECT_NE(engine::readWholeFile(engine::Platform::persistentDataPath() / "SavedData.json")
+                  .value_or("")
+                  .find("\"m_neverReminfRating\": true"),
+              std::string::npos);
+    closeMap();
+    openMap();
+    EXPECT_FALSE(prompt.isShowing());
+}
+
+TEST_F(MapSceneTest, TheSocialPageIsTheDeploymentsOwn) {
+    openMap();
+    const std::size_t before = engine::Platform::openedURLs().size();
+    map()->LoadUloFacebook();
+    EXPECT_EQ(engine::Platform::openedURLs().size(), before);
+    EXPECT_TRUE(harness().loggedSubstring("No social page"));
+    services::storage::InformationSettings deployment;
+    deployment.credits.push_back({"AppSocialPage", "Our page", "https://social.example.org/ulo", "page"});
+    settings::InformationScene::setDeploymentSettings(deployment);
+    map()->LoadUloFacebook();
+    ASSERT_EQ(engine::Platform::openedURLs().size(), before + 1);
+    EXPECT_EQ(engine::Platform::openedURLs().back(), "https://social.example.org/ulo");
+    settings::InformationScene::setDeploymentSettings({});
 }
 
 } // namespace map_test

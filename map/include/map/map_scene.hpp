@@ -124,8 +124,6 @@ public:
     StepBtn* stepButton(int step) const;
     // The soundscape button linked to this step index, or null.
     SoundScapeButton* soundscapeButtonLinkedTo(int linkedStep) const;
-    // The social page's address (from the deployment settings).
-    std::string m_socialPageUrl;
 
     void update() override;
 
