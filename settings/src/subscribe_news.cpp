@@ -244,9 +244,16 @@ void SubscribeNews::SendCustomDestinationOnClick() {
     }
 }
 
+// The invitation's card and its veil (a home scene may keep them apart).
 void SubscribeNews::hideVeil() {
-    if (m_mainScene && m_mainScene->typeInfo()) {
-        m_mainScene->typeInfo()->call(*m_mainScene, "HideEmailPanel");
+    const engine::TypeInfo* type = m_mainScene ? m_mainScene->typeInfo() : nullptr;
+    if (!type) {
+        return;
+    }
+    for (const char* operation : {"HideEmailDialoguePanel", "HideEmailPanel"}) {
+        if (type->findOperation(operation)) {
+            type->call(*m_mainScene, operation);
+        }
     }
 }
 
