@@ -47,6 +47,7 @@ void DeviceOutput::open(int bufferFrames) {
         // After a failure the subsystem stays up: quitting it waits for SDL's device-watching
         // thread, a tenth of a second. It ends with the process.
     }
+    SDL_TLSCleanup(); // SDL's per-thread data (its error text) would outlive a thread it did not make
     openEnded_.store(true, std::memory_order_release);
 }
 
