@@ -5,9 +5,9 @@
 #include "engine/scene_object.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_geometry.hpp"
+#include "font_library.hpp"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -28,23 +28,29 @@ struct FamilyTable {
     std::map<std::string, std::string> files; // family -> file name inside fonts/
 };
 
+// A font exists only once the library is loaded.
+void closeFont(TTF_Font* font) {
+    if (font) {
+        fontLibrary()->closeFont(font);
+    }
+}
+
 struct FontCache {
     std::map<std::pair<std::string, int>, TTF_Font*> open;
     std::set<std::string> reported;
     FamilyTable families;
     bool initialised = false;
+    bool libraryReported = false;
     ~FontCache() { close(); }
     void close() {
         for (auto& [key, f] : open) {
-            if (f) {
-                TTF_CloseFont(f);
-            }
+            closeFont(f);
         }
         open.clear();
         reported.clear();
         families = {};
         if (initialised) {
-            TTF_Quit();
+            fontLibrary()->quit();
             initialised = false;
         }
     }
@@ -71,9 +77,7 @@ const FamilyTable& familyTable() {
     }
     // Another content folder: the fonts opened from the last one are not its fonts.
     for (auto& [key, f] : cache.open) {
-        if (f) {
-            TTF_CloseFont(f);
-        }
+        closeFont(f);
     }
     cache.open.clear();
     cache.reported.clear();
@@ -146,8 +150,17 @@ _TTF_Font* Fonts::get(const std::string& name, int pixelSize) {
         return it->second;
     }
     if (!c.initialised) {
-        if (TTF_Init() != 0) {
-            Log::error(std::string("Cannot start the font library: ") + TTF_GetError());
+        std::string problem;
+        const FontLibrary* library = fontLibrary(&problem);
+        if (!library) {
+            if (!c.libraryReported) {
+                c.libraryReported = true;
+                Log::error("Cannot load the font library: " + problem + "; texts are not drawn");
+            }
+            return nullptr;
+        }
+        if (library->init() != 0) {
+            Log::error(std::string("Cannot start the font library: ") + SDL_GetError());
             return nullptr;
         }
         c.initialised = true;
@@ -162,9 +175,9 @@ _TTF_Font* Fonts::get(const std::string& name, int pixelSize) {
         }
         file = familyFile(familyTable(), fallback);
     }
-    TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
+    TTF_Font* font = file.empty() ? nullptr : fontLibrary()->openFont(file.c_str(), pixelSize);
     if (!font && !file.empty() && c.reported.insert(file).second) {
-        Log::error("Cannot open the font file " + file + ": " + TTF_GetError());
+        Log::error("Cannot open the font file " + file + ": " + SDL_GetError());
     }
     c.open.emplace(key, font);
     return font;
@@ -197,19 +210,20 @@ bool Text::render(float canvasScale, int wrapPixels) {
         texture_.reset();
         return false;
     }
+    const FontLibrary& ttf = *fontLibrary();
     const int column = alignColumn(alignment);
-    TTF_SetFontWrappedAlign(f, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
+    ttf.setFontWrappedAlign(f, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                              : TTF_WRAPPED_ALIGN_RIGHT);
     const SDL_Color white{255, 255, 255, 255};
     // One line that fits is rendered tight; otherwise wrapped at the rectangle's width.
     int lineWidth = 0, lineHeight = 0;
     const bool oneLine = text_.find('\n') == std::string::npos &&
-                         TTF_SizeUTF8(f, text_.c_str(), &lineWidth, &lineHeight) == 0 &&
+                         ttf.sizeUTF8(f, text_.c_str(), &lineWidth, &lineHeight) == 0 &&
                          (wrapPixels <= 0 || lineWidth <= wrapPixels);
-    SDL_Surface* s = oneLine ? TTF_RenderUTF8_Blended(f, text_.c_str(), white)
-                             : TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), white,
-                                                              static_cast<Uint32>(std::max(0, wrapPixels)));
+    SDL_Surface* s = oneLine ? ttf.renderUTF8Blended(f, text_.c_str(), white)
+                             : ttf.renderUTF8BlendedWrapped(f, text_.c_str(), white,
+                                                            static_cast<Uint32>(std::max(0, wrapPixels)));
     if (!s) {
         texture_.reset();
         return false;
@@ -240,7 +254,7 @@ float Text::advanceTo(std::size_t byte) const {
     TTF_Font* f = renderedPixelSize_ > 0 ? Fonts::get(font, renderedPixelSize_) : nullptr;
     int w = 0, h = 0;
     if (!f || byte == 0 ||
-        TTF_SizeUTF8(f, text_.substr(0, std::min(byte, text_.size())).c_str(), &w, &h) != 0) {
+        fontLibrary()->sizeUTF8(f, text_.substr(0, std::min(byte, text_.size())).c_str(), &w, &h) != 0) {
         return 0;
     }
     return static_cast<float>(w) / drawnScale_;
