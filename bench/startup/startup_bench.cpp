@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <time.h>
 #include <vector>
 
@@ -62,10 +63,17 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& ex
 
 const std::filesystem::path kScratch = std::filesystem::temp_directory_path() / "ulo_bench_startup";
 
+// Each start begins on a settled machine: the display server has finished tearing down the last
+// window and the last process is gone, whichever side it was.
+void settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 // Milliseconds from the spawn to the first presented frame; negative when none came.
 double toFirstPresent(const std::vector<std::string>& args) {
     const auto mark = kScratch / "present";
     std::filesystem::remove(mark);
+    settle();
     const long long start = monotonicNs();
     run(args, {std::string("LD_PRELOAD=") + ULO_SHIM, "ULO_BENCH_PRESENT_FILE=" + mark.string()},
         (kScratch / "out.log").string());
@@ -75,6 +83,7 @@ double toFirstPresent(const std::vector<std::string>& args) {
 }
 
 double toExit(const std::vector<std::string>& args) {
+    settle();
     const long long start = monotonicNs();
     const int status = run(args, {}, (kScratch / "out.log").string());
     return status == 0 ? static_cast<double>(monotonicNs() - start) / 1e6 : -1;
