@@ -11,7 +11,6 @@
 #include "map/map_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
 #include "package_fetch.hpp"
-#include "placeholder_scene.hpp"
 #include "scenario/scenario_runner.hpp"
 #include "scenario/scenario_script.hpp"
 #include "services/rating/rating_prompt.hpp"
@@ -20,8 +19,7 @@
 #include "services/reporting/reporting_installation.hpp"
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
-#include "settings/fb_app_events.hpp"
-#include "shell/shell_types.hpp"
+#include "shell/home_types.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -44,6 +42,10 @@ using namespace content;
 #endif
 #ifndef ULO_VERSION
 #define ULO_VERSION "0.1.0"
+#endif
+// The build's first scene (the CMake option ULO_START_WITH_HEADPHONE_SCENE picks the headphone advice).
+#ifndef ULO_FIRST_SCENE
+#define ULO_FIRST_SCENE "MainScene"
 #endif
 
 namespace {
@@ -146,11 +148,9 @@ struct ScratchFolder {
 };
 
 void registerTypes() {
-    engine::TypeRegistry::global().add<app::PlaceholderScene>("PlaceholderScene");
     engine::registerPresentationTypes();
     app::gallery::registerGalleryTypes();
-    settings::registerReportingTypes();
-    shell::registerShellTypes();
+    shell::registerHomeTypes();
     content::panels::registerContentPanelsTypes();
     map::registerMapTypes();
     mechanisms::registerMechanismsTypes();
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     std::string contentDir = ULO_DEFAULT_CONTENT;
     std::string settingsFile = ULO_DEFAULT_SETTINGS;
     std::string fetchPackage;
-    std::string firstScene = "Placeholder";
+    std::string firstScene = ULO_FIRST_SCENE;
     bool headless = false;
     float frameTime = 1.0f / 60.0f;
     double runFor = 0;
@@ -346,12 +346,6 @@ int main(int argc, char** argv) {
     }
     // Usage reports go to the data folder's report file, and to the collector the settings name.
     const services::reporting::ReportingInstallation reporting(application, settingsFile);
-    {
-        // Until the home scene hosts it, the launcher keeps the app-events service activated.
-        auto& appEvents = application.world().createObject("FbAppEvents");
-        application.world().markPersistent(appEvents);
-        appEvents.addComponent<settings::FbAppEvents>();
-    }
     engine::Handle<app::PackageFetch> fetch;
     const std::string scenarioFetch = scenario ? scenario->fetchPackage : std::string();
     if (!fetchPackage.empty() || !scenarioFetch.empty()) {

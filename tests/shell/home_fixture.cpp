@@ -1,6 +1,8 @@
 #include "home_fixture.hpp"
 
 #include "engine/ui/presentation_types.hpp"
+#include "services/rating/rating_prompt.hpp"
+#include "services/remote/remote_services.hpp"
 #include "services/sound.hpp"
 #include "shell/home_types.hpp"
 #include "shell/screen_manager.hpp"
@@ -151,11 +153,15 @@ void HomeTest::SetUp() {
     content::DLCManager::ResetForTests();
     content::DLCManager::Instance().init();
     shell::ScreenManager::Instance().ResetForTests();
+    services::remote::RemoteServices::Instance().resetForTesting();
+    services::rating::RatingPrompt::Instance().resetForTesting();
     engine::Log::clear();
     audio_->clearCaptureLog();
 }
 
 void HomeTest::TearDown() {
+    services::remote::RemoteServices::Instance().resetForTesting();
+    services::rating::RatingPrompt::Instance().resetForTesting();
     content::DLCManager::ResetForTests();
     shell::ScreenManager::Instance().ResetForTests();
     services::Sound::uninstall();
@@ -222,6 +228,14 @@ int HomeTest::reports(const std::string& kind, const std::string& value) const {
         for (const auto& [key, field] : r.fields.items()) {
             n += field.is_string() && field.get<std::string>() == value ? 1 : 0;
         }
+    }
+    return n;
+}
+
+int HomeTest::reports(const std::string& kind) const {
+    int n = 0;
+    for (const auto& r : (*reporting_)->recent()) {
+        n += r.kind == kind ? 1 : 0;
     }
     return n;
 }

@@ -109,6 +109,7 @@ protected:
     int switches(const std::string& group, const std::string& state) const;
     // Screen-and-event reports with this field value (a screen name or an action).
     int reports(const std::string& kind, const std::string& value) const;
+    int reports(const std::string& kind) const;
 
     std::filesystem::path content_;
     std::unique_ptr<audio::Engine> audio_;

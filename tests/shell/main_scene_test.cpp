@@ -2,6 +2,8 @@
 // the newsletter veil and the fades.
 
 #include "home_fixture.hpp"
+#include "services/rating/rating_prompt.hpp"
+#include "services/remote/remote_services.hpp"
 #include "shell/screen_manager.hpp"
 
 namespace home_test {
@@ -236,6 +238,55 @@ TEST_F(HomeTest, TheHomeSceneStartsTheSharedServices) {
     EXPECT_TRUE(content::DLCManager::Instance().m_isInit);
     EXPECT_NE(harness().find("SoundListener"), nullptr);
     EXPECT_EQ(engine::Time::targetFrameRate(), 60);
+}
+
+TEST_F(HomeTest, TheRemoteServicesStartOnceAndTheirHandleReachesTheHomeOnTheMainThread) {
+    auto& remote = services::remote::RemoteServices::Instance();
+    remote.setCheckForTesting([](const services::remote::RemoteServicesConfig&) {
+        return services::remote::DependencyAnswer{services::remote::DependencyStatus::Available, ""};
+    });
+    MainScene& home = openHome();
+    EXPECT_TRUE(remote.started());
+    ASSERT_TRUE(harness().runUntil([&] { return home.m_remoteServicesApp != nullptr; }, 2));
+    EXPECT_EQ(home.m_remoteServicesApp, remote.DefaultInstance());
+    EXPECT_EQ(reports("login"), 1);
+    ASSERT_TRUE(harness().loadScene("OtherScene"));
+    MainScene& again = openHome();
+    EXPECT_EQ(again.m_remoteServicesApp, remote.DefaultInstance()); // the same handle, at once
+    harness().advance(1);
+    EXPECT_EQ(reports("login"), 1);
+}
+
+TEST_F(HomeTest, UnavailableRemoteServicesLeaveTheHandleEmpty) {
+    services::remote::RemoteServices::Instance().setCheckForTesting(
+        [](const services::remote::RemoteServicesConfig&) {
+            return services::remote::DependencyAnswer{services::remote::DependencyStatus::UnavailableMissing,
+                                                      "none"};
+        });
+    MainScene& home = openHome();
+    harness().advance(1);
+    EXPECT_EQ(home.m_remoteServicesApp, nullptr);
+    EXPECT_EQ(reports("login"), 0);
+}
+
+TEST_F(HomeTest, TheRatingPromptGetsItsChanceWhenTheFadeInEnds) {
+    openHome();
+    auto& prompt = services::rating::RatingPrompt::Instance();
+    harness().advance(0.5);
+    EXPECT_FALSE(prompt.record().firstChanceAt.has_value());
+    harness().advance(0.4);
+    EXPECT_TRUE(prompt.record().firstChanceAt.has_value());
+}
+
+TEST_F(HomeTest, TheMenuEntriesOpenTheInformationSceneAndTheNewsletterInvitation) {
+    MainScene& home = openHome();
+    home.HideEmailPanel();
+    home.ShowNewsletterInvitation();
+    EXPECT_TRUE(active("Invitation"));
+    EXPECT_TRUE(active("EmailVeil"));
+    EXPECT_NEAR(component<engine::Image>("EmailVeil").color().a * 255, 164, 0.01);
+    home.OnInformationClicked();
+    EXPECT_EQ(ScreenManager::Instance().m_sceneToLoad, "InformationScene");
 }
 
 } // namespace home_test

@@ -19,6 +19,9 @@
 #include <memory>
 #include <string>
 
+namespace services::remote {
+struct RemoteApp;
+}
 namespace settings {
 class AnalyticsReporter;
 }
@@ -47,9 +50,13 @@ public:
     engine::Handle<engine::SceneObject> m_emailPanel;
     engine::Handle<engine::SceneObject> m_emailDialoguePanel;
     std::array<engine::Handle<engine::Component>, 7> m_zenStoneArray{}; // by travel index
+    // The remote-services application once the remote services are ready; null until then, and for
+    // good when they are unavailable. Taken on the main thread from the services' own handle.
+    std::shared_ptr<const services::remote::RemoteApp> m_remoteServicesApp;
     engine::Handle<engine::Image> m_fadeoutscreen;
 
     static constexpr float FirstShowingFadeFactor = 5; // × the screen fade duration
+    static constexpr engine::Color InvitationVeilColor{78 / 255.0f, 78 / 255.0f, 78 / 255.0f, 164 / 255.0f};
 
     // --- bound to the scene's buttons ------------------------------------------------------------
     void ShowPanel_1();
@@ -76,6 +83,10 @@ public:
     void HideEmailDialoguePanel();
     void ShowEmailPanelAtStart();
     void OnUloTimerClicked();
+    // The menu's information entry: the information scene at once (no fade).
+    void OnInformationClicked();
+    // The menu's newsletter entry: the invitation over the darkened veil, whenever asked.
+    void ShowNewsletterInvitation();
     // Highlights the stone of a travel index; the one highlighted before stops.
     void StartStoneFx(int zenIndex);
 

@@ -1,6 +1,6 @@
 #include "shell/home_types.hpp"
 
-#include "settings/fb_app_events.hpp"
+#include "settings/settings_types.hpp"
 #include "shell/headphone_scene.hpp"
 #include "shell/main_menu_canvas.hpp"
 #include "shell/main_scene.hpp"
@@ -10,7 +10,7 @@ namespace shell {
 
 void registerHomeTypes() {
     registerShellTypes();
-    settings::registerReportingTypes(); // the reporter and the app events the home scene holds
+    settings::registerSettingsTypes(); // the reporter, app events, menu and newsletter pieces it holds
     auto& types = engine::TypeRegistry::global();
     types.add<MainScene>("MainScene");
     types.add<MainMenuCanvas>("MainMenuCanvas");

@@ -147,7 +147,7 @@ engine::Routine MainMenuCanvas::showEmailPanel() {
     }
     if (home->m_emailPanel) {
         if (auto* veil = home->m_emailPanel->getComponent<engine::Graphic>()) {
-            veil->setColor({78 / 255.0f, 78 / 255.0f, 78 / 255.0f, 164 / 255.0f});
+            veil->setColor(MainScene::InvitationVeilColor);
         }
     }
     home->ShowEmailDialoguePanel();

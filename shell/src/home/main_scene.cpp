@@ -2,6 +2,8 @@
 
 #include "content/dlc_manager.hpp"
 #include "core/game_manager.hpp"
+#include "services/rating/rating_prompt.hpp"
+#include "services/remote/remote_services.hpp"
 #include "services/sound.hpp"
 #include "settings/analytics_reporter.hpp"
 #include "settings/analytics_reports.hpp"
@@ -96,12 +98,18 @@ void MainScene::reflect(engine::TypeBuilder<MainScene>& t) {
         .operation("HideEmailDialoguePanel", &MainScene::HideEmailDialoguePanel)
         .operation("ShowEmailPanelAtStart", &MainScene::ShowEmailPanelAtStart)
         .operation("OnUloTimerClicked", &MainScene::OnUloTimerClicked)
+        .operation("OnInformationClicked", &MainScene::OnInformationClicked)
+        .operation("ShowNewsletterInvitation", &MainScene::ShowNewsletterInvitation)
         .operation("StartStoneFx", &MainScene::StartStoneFx);
 }
 
 void MainScene::awake() {
     SoundListener::Instance()->Init();
     instance_ = engine::Handle<MainScene>(*this);
+    // Once per run; the answer comes back through the main loop, never into this object.
+    auto& remote = services::remote::RemoteServices::Instance();
+    remote.CheckAndFixDependenciesAsync();
+    m_remoteServicesApp = remote.DefaultInstance();
     auto& game = core::GameManager::Instance();
     game.init();
     auto& dlc = content::DLCManager::Instance();
@@ -132,7 +140,9 @@ void MainScene::start() {
     if (m_fadeoutscreen) {
         const float seconds = m_isFirstLaunch ? FirstShowingFadeFactor * presentation.m_screenFadeDuration
                                               : presentation.m_screenFadeDuration;
-        FadeIn(*m_fadeoutscreen, seconds);
+        FadeIn(*m_fadeoutscreen, seconds, [] { services::rating::RatingPrompt::Instance().GiveChance(); });
+    } else {
+        services::rating::RatingPrompt::Instance().GiveChance();
     }
     if (game.m_showNetworkErrorPanel) {
         ShowErrorManagementPanel();
@@ -147,6 +157,9 @@ void MainScene::onDestroy() {
 }
 
 void MainScene::update() {
+    if (!m_remoteServicesApp) {
+        m_remoteServicesApp = services::remote::RemoteServices::Instance().DefaultInstance();
+    }
     if (m_timer > 0) {
         m_timer -= engine::Time::deltaTime();
     }
@@ -283,6 +296,20 @@ void MainScene::OnUloTimerClicked() {
     // selected here (a timer soundscape, or a travel chosen before).
     showDownloadPanel(downloading.empty() ? core::GameManager::Instance().m_currentSelectedTravelId
                                           : downloading);
+}
+
+void MainScene::OnInformationClicked() {
+    ScreenManager::Instance().LoadInformationScene();
+}
+
+void MainScene::ShowNewsletterInvitation() {
+    if (m_emailPanel) {
+        m_emailPanel->setActive(true);
+        if (auto* veil = m_emailPanel->getComponent<engine::Graphic>()) {
+            veil->setColor(InvitationVeilColor);
+        }
+    }
+    ShowEmailDialoguePanel();
 }
 
 void MainScene::HideDownladTravelPackagePanel() {
