@@ -19,6 +19,7 @@
 #include "services/reporting/reporting_installation.hpp"
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
+#include "settings/information_scene.hpp"
 #include "shell/home_types.hpp"
 
 #include <CLI/CLI.hpp>
@@ -327,6 +328,11 @@ int main(int argc, char** argv) {
         services::remote::RemoteDatabase::setDeploymentSettings(*database);
     } else {
         engine::Log::warning("Remote database settings not read (" + settingsError + ")");
+    }
+    if (auto information = services::storage::readInformationSettings(settingsFile, &settingsError)) {
+        settings::InformationScene::setDeploymentSettings(std::move(*information));
+    } else {
+        engine::Log::warning("Credits not read (" + settingsError + ")");
     }
     // The remote services' project, with the database address above; the store page the rating
     // prompt opens. The home scene starts the remote services.
