@@ -5,6 +5,7 @@
 #include "shell/main_menu_canvas.hpp"
 #include "shell/main_scene.hpp"
 #include "shell/shell_types.hpp"
+#include "shell/stone_sparkles.hpp"
 
 namespace shell {
 
@@ -15,6 +16,7 @@ void registerHomeTypes() {
     types.add<MainScene>("MainScene");
     types.add<MainMenuCanvas>("MainMenuCanvas");
     types.add<HeadphoneScene>("HeadphoneScene");
+    types.add<StoneSparkles>("StoneSparkles");
 }
 
 } // namespace shell
