@@ -169,6 +169,11 @@ Vec2 Display::outputToFrame(Vec2 p) const {
     return {p.x - static_cast<float>(frame_.x), static_cast<float>(frame_.y + frame_.h) - p.y};
 }
 
+std::unique_ptr<Renderer> Display::replaceRenderer(std::unique_ptr<Renderer> renderer) {
+    std::swap(renderer, renderer_);
+    return renderer;
+}
+
 bool Display::enterFrame() {
     updateScreenSize();
     const SizeI out = renderer_->outputSize();

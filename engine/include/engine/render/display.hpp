@@ -64,6 +64,10 @@ public:
     static Display* current();
 
     Renderer& renderer() { return *renderer_; }
+    // Puts another renderer in the display's place and hands back the one it had (a benchmark
+    // stands a recording renderer in front of the real one). Null hands the old one back and
+    // leaves the display without a renderer until the next call.
+    std::unique_ptr<Renderer> replaceRenderer(std::unique_ptr<Renderer> renderer);
     bool hasWindow() const { return window_ != nullptr; }
     SDL_Window* window() const { return window_; }
     const DisplayConfig& config() const { return config_; }
