@@ -124,6 +124,8 @@ std::optional<app::scenario::Script> readScenario(const std::string& path) {
     auto script = app::scenario::parseScript(text.str(), error);
     if (!script) {
         std::cerr << path << ": " << error << std::endl;
+    } else if (!script->progressFile.empty() && std::filesystem::path(script->progressFile).is_relative()) {
+        script->progressFile = (std::filesystem::path(path).parent_path() / script->progressFile).string();
     }
     return script;
 }

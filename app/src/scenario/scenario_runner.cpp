@@ -110,6 +110,16 @@ Runner::Runner(engine::Application& application, engine::Display& display)
     : app_(application), display_(display) {}
 
 Outcome Runner::run(const Script& script) {
+    if (!script.progressFile.empty()) {
+        // Before the first frame, so the first scene reads this progress.
+        std::error_code ec;
+        std::filesystem::copy_file(script.progressFile,
+                                   engine::Platform::persistentDataPath() / "SavedData.json",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            return {false, 0, "progress " + script.progressFile, "cannot be copied: " + ec.message()};
+        }
+    }
     for (const Command& command : script.commands) {
         std::string failure;
         bool ok = false;
@@ -384,6 +394,7 @@ bool Runner::step(const Command& c, std::string& failure) {
     case Op::CaptureAudio:
     case Op::StartScene:
     case Op::FetchPackage:
+    case Op::Progress:
         return true; // applied as the application starts
     }
     return true;

@@ -53,6 +53,7 @@ const std::vector<Signature>& signatures() {
         {"capture-audio", Op::CaptureAudio, {Arg::Path}, {}, "capture-audio FILE"},
         {"start-scene", Op::StartScene, {Arg::Name}, {}, "start-scene NAME"},
         {"fetch-package", Op::FetchPackage, {Arg::Word}, {}, "fetch-package ID"},
+        {"progress", Op::Progress, {Arg::Path}, {}, "progress FILE"},
     };
     return table;
 }
@@ -174,6 +175,7 @@ std::optional<Script> parseScript(std::string_view text, std::string& error) {
         if (std::string* setting = sig->op == Op::CaptureAudio   ? &script.captureAudio
                                    : sig->op == Op::StartScene   ? &script.startScene
                                    : sig->op == Op::FetchPackage ? &script.fetchPackage
+                                   : sig->op == Op::Progress     ? &script.progressFile
                                                                  : nullptr) {
             // Set-up happens as the application starts, so it is named before anything runs.
             if (advanced || !setting->empty()) {

@@ -36,6 +36,7 @@ enum class Op {
     CaptureAudio,
     StartScene,
     FetchPackage,
+    Progress,
 };
 
 struct Command {
@@ -51,6 +52,7 @@ struct Script {
     std::string captureAudio; // capture-audio FILE
     std::string startScene;   // start-scene NAME: instead of the launcher's first scene
     std::string fetchPackage; // fetch-package ID: download both halves of a package
+    std::string progressFile; // progress FILE: the "SavedData.json" to start from
 };
 
 // Splits a line into words; "double quoted" words may hold spaces and \" or \\ escapes.
