@@ -2,6 +2,7 @@
 
 #include "core/game_manager.hpp"
 #include "services/sound.hpp"
+#include "settings/subscribe_news.hpp"
 #include "shell/main_scene.hpp"
 #include "shell/operation_call.hpp"
 
@@ -55,7 +56,7 @@ void MainMenuCanvas::start() {
     firstLauchSetup();
     m_firstLaunchAnimCount = AdviceSeconds;
     m_firstLaunchAnim = true;
-    if (!game.m_isEmailSend()) {
+    if (!settings::Newsletter::InvitationAnswered()) {
         startRoutine(showEmailPanel());
     }
     game.m_isFirstLaunch = false;

@@ -7,6 +7,7 @@
 #include "services/sound.hpp"
 #include "settings/analytics_reporter.hpp"
 #include "settings/analytics_reports.hpp"
+#include "settings/subscribe_news.hpp"
 #include "shell/operation_call.hpp"
 #include "shell/presentation_manager.hpp"
 #include "shell/screen_fade.hpp"
@@ -119,7 +120,7 @@ void MainScene::awake() {
     if (m_fadeoutscreen) {
         ShowOpaque(*m_fadeoutscreen);
     }
-    setActive(m_emailPanel, !game.m_isEmailSend());
+    setActive(m_emailPanel, !settings::Newsletter::InvitationAnswered());
     setActive(m_emailDialoguePanel, false);
     // Until a stone is touched no panel is in view.
     for (int i = 0; i < static_cast<int>(Presentation.size()); ++i) {
@@ -333,7 +334,7 @@ void MainScene::HideEmailDialoguePanel() {
 }
 
 void MainScene::ShowEmailPanelAtStart() {
-    setActive(m_emailPanel, !core::GameManager::Instance().m_isEmailSend());
+    setActive(m_emailPanel, !settings::Newsletter::InvitationAnswered());
 }
 
 void MainScene::ShowPanel_1() {
