@@ -10,6 +10,7 @@
 #include "gallery/gallery.hpp"
 #include "map/map_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
+#include "meditation/meditation_types.hpp"
 #include "package_fetch.hpp"
 #include "scenario/scenario_runner.hpp"
 #include "scenario/scenario_script.hpp"
@@ -157,6 +158,7 @@ void registerTypes() {
     content::panels::registerContentPanelsTypes();
     map::registerMapTypes();
     mechanisms::registerMechanismsTypes();
+    meditation::registerMeditationTypes();
     services::rating::registerRatingTypes();
 }
 

@@ -8,6 +8,7 @@
 #include "mechanisms/object_flyer.hpp"
 #include "mechanisms/object_touched_script.hpp"
 #include "mechanisms/pennant_scaler.hpp"
+#include "mechanisms/sand_effect.hpp"
 #include "mechanisms/zen_stone.hpp"
 #include "mechanisms/zen_stone_particle_controller.hpp"
 
@@ -24,6 +25,7 @@ void registerMechanismsTypes() {
     types.add<CameraController>("CameraController");
     types.add<PennantScaler>("PennantScaler");
     types.add<iPadScaler>("iPadScaler");
+    types.add<SandEffect>("SandEffect");
 }
 
 } // namespace mechanisms

@@ -328,9 +328,11 @@ std::vector<std::string> MapSceneTest::switchStates(const std::string& group) co
 }
 
 bool MapSceneTest::requested(const std::string& scene) {
-    // No meditation scene exists here: the loading scene logs that it cannot open the target.
+    // The meditation scenes' components are not registered here: the target is named either by
+    // the loading scene that cannot open it or by the scene loader that refuses it.
     harness_->advance(1.0);
-    return harness_->loggedSubstring("Scene \"" + scene + "\" cannot be opened");
+    return harness_->loggedSubstring("Scene \"" + scene + "\" cannot be opened") ||
+           harness_->loggedSubstring("Cannot load scene \"" + scene + "\"");
 }
 
 bool MapSceneTest::saveFileExists() const {

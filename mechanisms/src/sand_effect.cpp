@@ -1,0 +1,184 @@
+#include "mechanisms/sand_effect.hpp"
+
+#include "core/game_manager.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/particles.hpp"
+#include "services/sound.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace mechanisms {
+
+namespace {
+
+constexpr int Middle = (SandEffect::m_upperQuadCount + 1) / 2; // 161: the crest's peak column
+
+bool audioSuspended() {
+    const auto* sound = services::Sound::engine();
+    return sound && sound->suspended();
+}
+
+// Half the visible height and the width over height of the main camera (a portrait screen when
+// there is none yet).
+void viewOf(float& halfHeight, float& aspect) {
+    halfHeight = 5;
+    aspect = 1080.0f / 1920.0f;
+    if (const engine::Camera* camera = engine::Camera::main()) {
+        halfHeight = camera->orthographicSize;
+        if (camera->aspect() > 0) {
+            aspect = camera->aspect();
+        }
+    }
+}
+
+} // namespace
+
+void SandEffect::reflect(engine::TypeBuilder<SandEffect>& t) {
+    t.field("m_screenQuadColor", &SandEffect::m_screenQuadColor)
+        .field("m_firstEmitter", &SandEffect::m_firstEmitter)
+        .field("m_secondEmitter", &SandEffect::m_secondEmitter)
+        .field("m_sceneLight", &SandEffect::m_sceneLight)
+        .field("m_lightMoveSpeed", &SandEffect::m_lightMoveSpeed)
+        .operation("Pause", &SandEffect::Pause)
+        .operation("Resume", &SandEffect::Resume);
+}
+
+void SandEffect::awake() {
+    m_timeSinceStart = 0;
+    m_accumSandHeight = 0;
+    m_secondEnitterCounter = 0;
+    setSecondEmitterShown(false);
+    auto* filter = object().getComponent<engine::MeshFilter>();
+    if (!filter) {
+        filter = &object().addComponent<engine::MeshFilter>();
+    }
+    if (!object().getComponent<engine::MeshRenderer>()) {
+        object().addComponent<engine::MeshRenderer>();
+    }
+    mesh_ = std::make_shared<engine::Mesh>();
+    mesh_->markDynamic();
+    filter->mesh = mesh_;
+    // The triangles, normals and colours never change; only positions and texture coordinates do.
+    for (int q = 0; q < QuadCount; ++q) {
+        const int v = 4 * q;
+        const int i = 6 * q;
+        const int triangles[6] = {v, v + 1, v + 3, v + 1, v + 2, v + 3};
+        for (int k = 0; k < 6; ++k) {
+            m_screenQuadVtxIndices[static_cast<std::size_t>(i + k)] = triangles[k];
+        }
+    }
+    m_screenQuadNormals.fill({0, 0, -1});
+    m_screenQuadVtxColors.fill(m_screenQuadColor);
+    m_hillMaxHeight = 0;
+    UpdateQuad();
+    m_hillMaxHeight = std::sin(0.161f) + 0.1f + random01() * 0.09f * 161 * 0.0009f;
+    UpdateQuad();
+    Pause();
+}
+
+void SandEffect::fillRate(float& minutes) {
+    minutes =
+        core::GameManager::Instance().GetMeditationLength(core::GameManager::Instance().m_mediationLength);
+    if (minutes <= 0 && !noDurationLogged_) {
+        noDurationLogged_ = true;
+        engine::Log::warning("Sand effect: the selected length has no duration; the sand stays empty");
+    }
+}
+
+void SandEffect::update() {
+    const float dt = engine::Time::deltaTime();
+    if (!m_isPaused && !audioSuspended()) {
+        m_timeSinceStart += dt;
+        m_secondEnitterCounter += dt;
+        float minutes = 0;
+        fillRate(minutes);
+        if (minutes > 0) {
+            m_accumSandHeight = std::min(FullLevel, m_accumSandHeight + 2 * dt / (minutes * 60));
+        }
+    }
+    if (m_secondEnitterCounter > SecondEmitterDelay) {
+        setSecondEmitterShown(true);
+    }
+    if (engine::Light* light = m_sceneLight.get()) {
+        light->object().transform().localEulerAngles = {
+            -17, 17 * std::sin(m_timeSinceStart * 0.01f * m_lightMoveSpeed), 0};
+    }
+    if (!m_isPaused) {
+        UpdateQuad();
+    }
+}
+
+void SandEffect::UpdateQuad() {
+    float s = 5, aspect = 1;
+    viewOf(s, aspect);
+    const float w = s * aspect;
+    const float a = m_accumSandHeight;
+    const float m = m_hillMaxHeight;
+    const float y = s * a - s - m;
+    const float bottom = -s - m;
+    auto quad = [this](int q, engine::Vec3 tl, engine::Vec3 tr, engine::Vec3 br, engine::Vec3 bl,
+                       engine::Vec2 uvTl, engine::Vec2 uvTr, engine::Vec2 uvBr, engine::Vec2 uvBl) {
+        const auto v = static_cast<std::size_t>(4 * q);
+        m_screenQuadVertices[v] = tl;
+        m_screenQuadVertices[v + 1] = tr;
+        m_screenQuadVertices[v + 2] = br;
+        m_screenQuadVertices[v + 3] = bl;
+        m_screenQuadUVs[v] = uvTl;
+        m_screenQuadUVs[v + 1] = uvTr;
+        m_screenQuadUVs[v + 2] = uvBr;
+        m_screenQuadUVs[v + 3] = uvBl;
+    };
+    quad(0, {-w, y, 0}, {w, y, 0}, {w, bottom, 0}, {-w, bottom, 0}, {0, a}, {1, a}, {1, 0}, {0, 0});
+    const float column = 2 * w / m_upperQuadCount;
+    const float creep = 0.01f * m_timeSinceStart;
+    for (int q = 1; q <= m_upperQuadCount; ++q) {
+        const float at = static_cast<float>(Middle - std::abs(q - Middle)); // 1 at the edges, 161 mid
+        const float c = std::sin(0.001f * at) + 0.001f + 0.1f * std::pow(at / Middle, 20.0f) +
+                        random01() * 0.009f * at * 0.009f;
+        const float x0 = static_cast<float>(q - 1) * column - w;
+        const float x1 = static_cast<float>(q) * column - w;
+        const float u0 = static_cast<float>(q - 1) / m_upperQuadCount;
+        const float u1 = static_cast<float>(q) / m_upperQuadCount;
+        const float vTop = creep + 2 * (c + a) / s;
+        const float vBottom = creep + 2 * a / s;
+        quad(q, {x0, y + c, 0}, {x1, y + c, 0}, {x1, y, 0}, {x0, y, 0}, {u0, vTop}, {u1, vTop}, {u1, vBottom},
+             {u0, vBottom});
+    }
+    if (engine::SceneObject* second = m_secondEmitter.get()) {
+        second->transform().localPosition = {0, s * a - s, 0};
+    }
+    mesh_->setVertices(m_screenQuadVertices);
+    mesh_->setNormals(m_screenQuadNormals);
+    mesh_->setUV(m_screenQuadUVs);
+    mesh_->setColors(m_screenQuadVtxColors);
+    mesh_->setTriangles(m_screenQuadVtxIndices);
+}
+
+void SandEffect::setSecondEmitterShown(bool shown) {
+    if (engine::SceneObject* second = m_secondEmitter.get(); second && second->activeSelf() != shown) {
+        second->setActive(shown);
+    }
+}
+
+void SandEffect::playEmitters(bool play) {
+    for (const auto& emitter : {m_firstEmitter, m_secondEmitter}) {
+        if (auto* particles = emitter ? emitter->getComponent<engine::ParticleSystem>() : nullptr) {
+            play ? particles->Play() : particles->Stop();
+        }
+    }
+}
+
+void SandEffect::Pause() {
+    m_isPaused = true;
+    playEmitters(false);
+}
+
+void SandEffect::Resume() {
+    m_isPaused = false;
+    m_secondEnitterCounter = 0;
+    setSecondEmitterShown(false);
+    playEmitters(true);
+}
+
+} // namespace mechanisms
