@@ -24,6 +24,7 @@ TEST_F(HomeTest, TheFirstShowingAdvisesHeadphonesForFourSecondsThenTheMenuFadesI
     }
     EXPECT_FALSE(component<engine::Button>("InfoButton").interactable);
     EXPECT_FALSE(component<engine::Button>("TimerButton").interactable);
+    EXPECT_FALSE(component<engine::Button>("Stone3").interactable); // unseen, so not touched
     // The stones' particle controllers hid themselves at their start; the canvas starts after them.
     EXPECT_FALSE(component<FakeParticleController>("Particles2").shown);
 
@@ -36,6 +37,7 @@ TEST_F(HomeTest, TheFirstShowingAdvisesHeadphonesForFourSecondsThenTheMenuFadesI
     EXPECT_EQ(component<FakeTitleAnimation>("Letters").starts, 1);
     EXPECT_TRUE(component<FakeParticleController>("Particles2").shown);
     EXPECT_TRUE(component<engine::Button>("InfoButton").interactable);
+    EXPECT_TRUE(component<engine::Button>("Stone3").interactable);
     harness().advance(1.05);
     for (const char* name : {"InfoButton", "InfoLabel", "TimerButton", "Stone3", "Reflection", "Title"}) {
         EXPECT_FLOAT_EQ(alpha(object(name)), 1) << name;

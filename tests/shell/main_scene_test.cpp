@@ -49,8 +49,10 @@ TEST_F(HomeTest, EachStoneSelectsItsTravelHighlightsItsStoneAndSlidesInItsPanelA
 }
 
 TEST_F(HomeTest, TouchingTheFirstStoneOnScreenSelectsTheAmazon) {
+    core::GameManager::Instance().init();
+    core::GameManager::Instance().set_m_isEmailSend(true); // no invitation over the stones
     openHome();
-    harness().advance(1); // the fade is gone
+    harness().advance(4.2); // the advice is over
     ASSERT_TRUE(harness().tap("Stone4"));
     EXPECT_EQ(core::GameManager::Instance().m_currentSelectedTravel, 4);
     EXPECT_EQ(reports("event", "5th Travel Clicked"), 1);

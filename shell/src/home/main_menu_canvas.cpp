@@ -85,6 +85,10 @@ void MainMenuCanvas::firstLauchSetup() {
             setAlpha(*g, 0);
         }
     }
+    // Stones that cannot be seen are not touched either (nor reached with the keyboard).
+    if (m_zenSotnes) {
+        setInteractable(m_zenSotnes.get(), false);
+    }
     if (m_headphoneRoot) {
         m_headphoneRoot->setActive(true);
     }
@@ -112,6 +116,9 @@ void MainMenuCanvas::endFirstLaunchAnim() {
         for (auto* g : graphicsUnder(*root)) {
             fadeIn(*g);
         }
+    }
+    if (m_zenSotnes) {
+        setInteractable(m_zenSotnes.get(), true);
     }
     if (m_headphoneRoot) {
         if (auto* image = m_headphoneRoot->getComponent<engine::Graphic>()) {
