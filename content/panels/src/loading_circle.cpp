@@ -1,5 +1,7 @@
 #include "content/panels/loading_circle.hpp"
 
+#include <cmath>
+
 namespace content::panels {
 
 void Spinner::update() {
