@@ -438,7 +438,8 @@ void MapScene::DownloadCurrentTravelFull() {
 
 void MapScene::HideDownladTravelPackagePanel() {
     content::DLCManager::Instance().StopFullDataDownload();
-    detail::CallOperation(m_downloadTravelPackagePanel.get(), detail::DownloadPanelType, "Hide");
+    // Close, not Hide: a closed panel must not press the pending play again.
+    detail::CallOperation(m_downloadTravelPackagePanel.get(), detail::DownloadPanelType, "Close");
 }
 
 void MapScene::HideErrorManagementPanel() {

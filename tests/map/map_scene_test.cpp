@@ -1,5 +1,7 @@
 // The travel map: first visits and returns, the initial selection, the path reveal, the length
 // choice, the countdown to the meditation request, the seasons and the controller's name.
+#include "content/panels/download_travel_package_panel.hpp"
+#include "content/panels/panels_types.hpp"
 #include "engine/files.hpp"
 #include "map/hour_glass_btn.hpp"
 #include "map/map_scene_play_button.hpp"
@@ -207,6 +209,21 @@ TEST_F(MapSceneTest, PlayWithoutTheFullHalfStartsNoCountdown) {
     step(0)->OnStepSelected();
     map()->OnPlayRequested();
     EXPECT_TRUE(map()->m_isPlayBtnClicked);
+}
+
+TEST_F(MapSceneTest, ClosingTheDownloadPanelDoesNotPressThePendingPlay) {
+    content::panels::registerContentPanelsTypes(); // the map reaches the panel by its type name
+    openMap();
+    harness().advance(0.5);
+    auto& panelObject = harness().world().createObject("DownloadPanel");
+    auto& panel = panelObject.addComponent<content::panels::DownloadTravelPackagePanel>();
+    panel.m_launchMeditationWhenReady = true;
+    map()->m_downloadTravelPackagePanel = engine::Handle<engine::SceneObject>(&panelObject);
+    map()->HideDownladTravelPackagePanel();
+    harness().frame();
+    EXPECT_FALSE(panelObject.activeSelf());
+    EXPECT_FALSE(panel.m_launchMeditationWhenReady);
+    EXPECT_FALSE(map()->m_isPlayBtnClicked);
 }
 
 TEST_F(MapSceneTest, PlayWithNothingSelectedIsRefused) {
