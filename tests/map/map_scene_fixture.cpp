@@ -249,7 +249,7 @@ bool MapSceneTest::haveBuiltBucket() {
 #endif
 }
 
-void MapSceneTest::selectTravel(int travel, bool withFullHalf) {
+void MapSceneTest::selectTravel(int travel, [[maybe_unused]] bool withFullHalf) {
     game().m_currentSelectedTravel = travel;
     game().m_currentSelectedTravelId = std::string(core::TravelIdentifier(travel));
     if (!haveBuiltBucket()) {
