@@ -2,13 +2,18 @@
 
 #include "engine/reflection.hpp"
 #include "mechanisms/boat_animation.hpp"
+#include "mechanisms/breathe_animation.hpp"
 #include "mechanisms/camera_controller.hpp"
+#include "mechanisms/circle_hidders.hpp"
+#include "mechanisms/excalibur_mechanism.hpp"
 #include "mechanisms/himalaya_anim.hpp"
 #include "mechanisms/ipad_scaler.hpp"
 #include "mechanisms/object_flyer.hpp"
 #include "mechanisms/object_touched_script.hpp"
+#include "mechanisms/ours_mechanism.hpp"
 #include "mechanisms/pennant_scaler.hpp"
 #include "mechanisms/sand_effect.hpp"
+#include "mechanisms/water_fx.hpp"
 #include "mechanisms/zen_stone.hpp"
 #include "mechanisms/zen_stone_particle_controller.hpp"
 
@@ -26,6 +31,12 @@ void registerMechanismsTypes() {
     types.add<PennantScaler>("PennantScaler");
     types.add<iPadScaler>("iPadScaler");
     types.add<SandEffect>("SandEffect");
+    types.add<ExcaliburMechanism>("ExcaliburMechanism");
+    types.add<OursMechanism>("OursMechanism");
+    types.add<RuneCircleHidder>("RuneCircleHidder");
+    types.add<OursCircleHidder>("OursCircleHidder");
+    types.add<BreatheAnimation>("BreatheAnimation");
+    types.add<WaterFX>("WaterFX");
 }
 
 } // namespace mechanisms
