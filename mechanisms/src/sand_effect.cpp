@@ -5,6 +5,7 @@
 #include "engine/render/particles.hpp"
 #include "services/sound.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -70,6 +71,20 @@ void SandEffect::awake() {
     }
     m_screenQuadNormals.fill({0, 0, -1});
     m_screenQuadVtxColors.fill(m_screenQuadColor);
+    meshNormals_.fill({0, 0, -1});
+    meshColors_.fill(m_screenQuadColor);
+    // The crest's triangles as they are, then the body's cells.
+    std::copy(m_screenQuadVtxIndices.begin() + 6, m_screenQuadVtxIndices.end(), meshIndices_.begin());
+    std::size_t at = (QuadCount - 1) * 6;
+    for (int r = 0; r < BodyRows; ++r) {
+        for (int c = 0; c < BodyColumns; ++c) {
+            const int a = QuadCount * 4 + r * (BodyColumns + 1) + c, b = a + 1, d = a + BodyColumns + 1,
+                      e = d + 1;
+            for (int index : {a, b, d, b, e, d}) {
+                meshIndices_[at++] = index;
+            }
+        }
+    }
     m_hillMaxHeight = 0;
     UpdateQuad();
     m_hillMaxHeight = std::sin(0.161f) + 0.1f + random01() * 0.09f * 161 * 0.0009f;
@@ -148,11 +163,29 @@ void SandEffect::UpdateQuad() {
     if (engine::SceneObject* second = m_secondEmitter.get()) {
         second->transform().localPosition = {0, s * a - s, 0};
     }
-    mesh_->setVertices(m_screenQuadVertices);
-    mesh_->setNormals(m_screenQuadNormals);
-    mesh_->setUV(m_screenQuadUVs);
-    mesh_->setColors(m_screenQuadVtxColors);
-    mesh_->setTriangles(m_screenQuadVtxIndices);
+    handToMesh();
+}
+
+void SandEffect::handToMesh() {
+    std::copy(m_screenQuadVertices.begin(), m_screenQuadVertices.end(), meshVertices_.begin());
+    std::copy(m_screenQuadUVs.begin(), m_screenQuadUVs.end(), meshUVs_.begin());
+    // The body's corners (top left, top right, bottom right, bottom left) spread over the grid.
+    const engine::Vec3 tl = m_screenQuadVertices[0], br = m_screenQuadVertices[2];
+    const engine::Vec2 uvTl = m_screenQuadUVs[0], uvBr = m_screenQuadUVs[2];
+    for (int r = 0; r <= BodyRows; ++r) {
+        const float fy = static_cast<float>(r) / BodyRows;
+        for (int c = 0; c <= BodyColumns; ++c) {
+            const float fx = static_cast<float>(c) / BodyColumns;
+            const auto k = static_cast<std::size_t>(QuadCount * 4 + r * (BodyColumns + 1) + c);
+            meshVertices_[k] = {tl.x + (br.x - tl.x) * fx, tl.y + (br.y - tl.y) * fy, 0};
+            meshUVs_[k] = {uvTl.x + (uvBr.x - uvTl.x) * fx, uvTl.y + (uvBr.y - uvTl.y) * fy};
+        }
+    }
+    mesh_->setVertices(meshVertices_);
+    mesh_->setNormals(meshNormals_);
+    mesh_->setUV(meshUVs_);
+    mesh_->setColors(meshColors_);
+    mesh_->setTriangles(meshIndices_);
 }
 
 void SandEffect::setSecondEmitterShown(bool shown) {

@@ -4,6 +4,15 @@
 
 namespace meditation {
 
+namespace {
+
+// The picture is drawn as a grid of cells: the software renderer overflows on a triangle as large
+// as a tall screen and reads outside the picture.
+constexpr int Columns = 4;
+constexpr int Rows = 8;
+
+} // namespace
+
 void CameraBackdrop::awake() {
     auto* filter = object().getComponent<engine::MeshFilter>();
     if (!filter) {
@@ -14,12 +23,23 @@ void CameraBackdrop::awake() {
     }
     mesh_ = std::make_shared<engine::Mesh>();
     filter->mesh = mesh_;
-    // Four triangles about the centre rather than two: the software renderer turns a pair that
-    // makes a rectangle into a scaled copy of the picture, which reads past its last row.
-    mesh_->triangles = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
-    mesh_->uv = {{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0.5f, 0.5f}};
-    mesh_->colors.assign(5, engine::Color{1, 1, 1, 1});
-    mesh_->normals.assign(5, engine::Vec3{0, 0, -1});
+    const std::size_t points = (Columns + 1) * (Rows + 1);
+    mesh_->vertices.resize(points);
+    mesh_->uv.resize(points);
+    mesh_->colors.assign(points, engine::Color{1, 1, 1, 1});
+    mesh_->normals.assign(points, engine::Vec3{0, 0, -1});
+    for (int r = 0; r <= Rows; ++r) {
+        for (int c = 0; c <= Columns; ++c) {
+            mesh_->uv[static_cast<std::size_t>(r * (Columns + 1) + c)] = {static_cast<float>(c) / Columns,
+                                                                          1 - static_cast<float>(r) / Rows};
+        }
+    }
+    for (int r = 0; r < Rows; ++r) {
+        for (int c = 0; c < Columns; ++c) {
+            const int a = r * (Columns + 1) + c, b = a + 1, d = a + Columns + 1, e = d + 1;
+            mesh_->triangles.insert(mesh_->triangles.end(), {a, b, e, a, e, d});
+        }
+    }
     fit();
 }
 
@@ -37,8 +57,13 @@ void CameraBackdrop::fit() {
     halfHeight_ = h;
     aspect_ = aspect;
     const float w = h * aspect;
-    mesh_->vertices = {
-        {-w, h, m_depth}, {w, h, m_depth}, {w, -h, m_depth}, {-w, -h, m_depth}, {0, 0, m_depth}};
+    for (int r = 0; r <= Rows; ++r) {
+        for (int c = 0; c <= Columns; ++c) {
+            mesh_->vertices[static_cast<std::size_t>(r * (Columns + 1) + c)] = {
+                -w + 2 * w * static_cast<float>(c) / Columns, h - 2 * h * static_cast<float>(r) / Rows,
+                m_depth};
+        }
+    }
 }
 
 } // namespace meditation

@@ -78,6 +78,13 @@ void MeditationScene::postNamed(const std::string& eventName) {
     services::Sound::postEvent(eventName, object());
 }
 
+void MeditationScene::setOwnSwitch() {
+    if (!game().m_currentSoundSwitchGroupName.empty()) {
+        services::Sound::setSwitch(game().m_currentSoundSwitchGroupName, game().m_currentSoundSwitchStateName,
+                                   object());
+    }
+}
+
 void MeditationScene::update() {
     Update();
     if (!m_isPause && !ended_ && !audioSuspended()) {
@@ -137,6 +144,8 @@ bool MeditationScene::markEnded() {
         return false;
     }
     ended_ = true;
+    engine::Log::info("Meditation \"" + game().m_currentSoundPlayEventName + "\" ends after " +
+                      std::to_string(m_meditationTime) + " s");
     setActive(m_quitMeditationPanel, false);
     setActive(m_stopMeditationBtn, false);
     setActive(m_pauseMeditationBtn, false);

@@ -75,8 +75,7 @@ void MyMeditationScene::onDestroy() {
 
 void MyMeditationScene::StartMeditation() {
     m_isPause = false;
-    services::Sound::setSwitch(game().m_currentSoundSwitchGroupName, game().m_currentSoundSwitchStateName,
-                               object());
+    setOwnSwitch();
     if (travel() == GrandNordTravel) {
         const bool replay = game().GetTravelSoundScapeStepLastPlayDuration(GrandNordTravel, linkedStep()) >
                             ReplayAfterSeconds;

@@ -91,8 +91,7 @@ void MyTravelMeditationScene::StartMeditation() {
                                situationOfTravels(game().GetTravelNotPlayedCount()), object());
     services::Sound::setSwitch("Switch_Situation_Etape",
                                situationOfSteps(game().GetTravelStepNotPlayedCount(t)), object());
-    services::Sound::setSwitch(game().m_currentSoundSwitchGroupName, game().m_currentSoundSwitchStateName,
-                               object());
+    setOwnSwitch();
     // The map offers six to forty minutes for a guided step; the two longer lengths set no state.
     const MediatationLength length = game().m_mediationLength;
     if (length != MediatationLength::E_FIFTY_MINUTES && length != MediatationLength::E_SIXTY_MINUTES) {

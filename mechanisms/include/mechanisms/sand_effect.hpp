@@ -47,6 +47,7 @@ protected:
 
 private:
     void UpdateQuad();
+    void handToMesh();
     void fillRate(float& minutes);
     void setSecondEmitterShown(bool shown);
     void playEmitters(bool play);
@@ -57,6 +58,17 @@ private:
     std::array<engine::Vec2, QuadCount * 4> m_screenQuadUVs{};
     std::array<engine::Color, QuadCount * 4> m_screenQuadVtxColors{};
     std::array<int, QuadCount * 6> m_screenQuadVtxIndices{};
+    // What the mesh is given: the quads above, with the body drawn as a grid of cells (the software
+    // renderer overflows on a triangle as large as the screen with a detailed picture).
+    static constexpr int BodyColumns = 8;
+    static constexpr int BodyRows = 6;
+    static constexpr int BodyPoints = (BodyColumns + 1) * (BodyRows + 1);
+    static constexpr int MeshPoints = QuadCount * 4 + BodyPoints;
+    std::array<engine::Vec3, MeshPoints> meshVertices_{};
+    std::array<engine::Vec3, MeshPoints> meshNormals_{};
+    std::array<engine::Vec2, MeshPoints> meshUVs_{};
+    std::array<engine::Color, MeshPoints> meshColors_{};
+    std::array<int, (QuadCount - 1) * 6 + BodyColumns * BodyRows * 6> meshIndices_{};
     float m_timeSinceStart = 0;
     float m_accumSandHeight = 0;
     float m_secondEnitterCounter = 0;

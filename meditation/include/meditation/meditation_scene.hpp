@@ -75,6 +75,8 @@ protected:
     // Posts the play event named in the shared state with the marker and end callbacks.
     void postPlayEvent();
     void postNamed(const std::string& eventName);
+    // The meditation's own switch from the shared state (a soundscape may have none).
+    void setOwnSwitch();
     // Marks the end once; false when it was already marked. Takes the controls away.
     bool markEnded();
     // Fades to opaque over `seconds`, then runs the request (unless the scene went first).
