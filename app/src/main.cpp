@@ -4,6 +4,8 @@
 #include "audio_demo.hpp"
 #include "content/dlc_manager.hpp"
 #include "content/panels/panels_types.hpp"
+#include "debug/debug_options.hpp"
+#include "debug/debug_types.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/display.hpp"
 #include "engine/ui/presentation_types.hpp"
@@ -14,6 +16,7 @@
 #include "package_fetch.hpp"
 #include "scenario/scenario_runner.hpp"
 #include "scenario/scenario_script.hpp"
+#include "services/debug_panel/debug_panel.hpp"
 #include "services/rating/rating_prompt.hpp"
 #include "services/remote/remote_database.hpp"
 #include "services/remote/remote_services.hpp"
@@ -160,6 +163,7 @@ void registerTypes() {
     mechanisms::registerMechanismsTypes();
     meditation::registerMeditationTypes();
     services::rating::registerRatingTypes();
+    debug::registerDebugTypes();
 }
 
 } // namespace
@@ -182,6 +186,7 @@ int main(int argc, char** argv) {
     std::string windowSize;
     std::string playFile;
     bool window = false;
+    bool debugPanel = false;
     cli.add_option("--data-dir", dataDir, "Folder for progress, drawings and the debug log");
     cli.add_option("--content", contentDir, "Folder of the built-in content")->capture_default_str();
     // The scene list is read only when the help is printed, not at every start.
@@ -226,6 +231,8 @@ int main(int argc, char** argv) {
                    "folder unless --data-dir; exits 1 at the first expectation that fails. Commands:\n" +
                        app::scenario::commandSummary());
     cli.add_flag("--window", window, "With --play: show the run in a window");
+    cli.add_flag("--debug", debugPanel,
+                 "The debug panel of developer shortcuts, opened and closed with F12 or `");
     CLI11_PARSE(cli, argc, argv);
 
     std::optional<app::scenario::Script> scenario;
@@ -239,6 +246,7 @@ int main(int argc, char** argv) {
         if (!scenario->startScene.empty()) {
             firstScene = scenario->startScene;
         }
+        debugPanel = debugPanel || scenario->debugPanel;
         if (!scenario->captureAudio.empty()) {
             audioCapture = scenario->captureAudio;
         }
@@ -350,6 +358,7 @@ int main(int argc, char** argv) {
     services::remote::RemoteServices::Instance().configure(remoteServices);
     if (auto product = services::storage::readProductSettings(settingsFile, &settingsError)) {
         services::rating::RatingPrompt::Instance().setStorePage(product->storePageUrl);
+        debug::DebugOptions::setShareAddress(product->webAddress);
     } else {
         engine::Log::warning("Product settings not read (" + settingsError +
                              "); the rating prompt stays away");
@@ -367,6 +376,10 @@ int main(int argc, char** argv) {
         fetch->m_quitWhenDone = scenarioFetch.empty(); // a scenario goes on after it
     }
 
+    if (debugPanel) {
+        services::debug_panel::DebugPanel::Instance().enable();
+        debug::DebugOptions::OnStartup();
+    }
     auto load = application.scenes().loadScene(firstScene);
     if (load->failed) {
         std::cerr << "The first scene could not be opened; see the debug log." << std::endl;

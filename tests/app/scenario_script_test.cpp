@@ -11,6 +11,7 @@ TEST(ScenarioScript, ReadsCommandsWithQuotedTextsAndSkipsComments) {
     std::string error;
     const auto script = parseScript("# a comment\n"
                                     "start-scene Gallery\n"
+                                    "debug-panel\n"
                                     "\n"
                                     "  tap Begin\r\n"
                                     "expect-text Greeting \"Welcome, \\\"Ana\\\"\"\n"
@@ -18,8 +19,9 @@ TEST(ScenarioScript, ReadsCommandsWithQuotedTextsAndSkipsComments) {
                                     error);
     ASSERT_TRUE(script) << error;
     EXPECT_EQ(script->startScene, "Gallery");
+    EXPECT_TRUE(script->debugPanel);
     ASSERT_EQ(script->commands.size(), 3u);
-    EXPECT_EQ(script->commands[0].line, 4);
+    EXPECT_EQ(script->commands[0].line, 5);
     EXPECT_EQ(script->commands[0].op, Op::Tap);
     EXPECT_EQ(script->commands[0].source, "tap Begin");
     EXPECT_EQ(script->commands[1].args, (std::vector<std::string>{"Greeting", "Welcome, \"Ana\""}));
@@ -45,6 +47,9 @@ TEST(ScenarioScript, RefusesMistakesWithTheirLine) {
         {"start-scene A\nstart-scene B\n",
          "line 2: start-scene comes once, before the first command that runs frames"},
         {"until-scene Home 10 20\n", "line 1: usage: until-scene NAME [TIMEOUT]"},
+        {"wait 1\ndebug-panel\n",
+         "line 2: debug-panel comes once, before the first command that runs frames"},
+        {"debug-panel on\n", "line 1: usage: debug-panel"},
         {"expect-report\n", "line 1: usage: expect-report KIND [\"text\"]"},
         {"expect-report screen-view \"Map Scene\" extra\n", "line 1: usage: expect-report KIND [\"text\"]"},
     };

@@ -395,6 +395,7 @@ bool Runner::step(const Command& c, std::string& failure) {
     case Op::StartScene:
     case Op::FetchPackage:
     case Op::Progress:
+    case Op::DebugPanel:
         return true; // applied as the application starts
     }
     return true;

@@ -54,6 +54,7 @@ const std::vector<Signature>& signatures() {
         {"start-scene", Op::StartScene, {Arg::Name}, {}, "start-scene NAME"},
         {"fetch-package", Op::FetchPackage, {Arg::Word}, {}, "fetch-package ID"},
         {"progress", Op::Progress, {Arg::Path}, {}, "progress FILE"},
+        {"debug-panel", Op::DebugPanel, {}, {}, "debug-panel"},
     };
     return table;
 }
@@ -171,6 +172,14 @@ std::optional<Script> parseScript(std::string_view text, std::string& error) {
                 error = where + bad + " (usage: " + std::string(sig->usage) + ")";
                 return std::nullopt;
             }
+        }
+        if (sig->op == Op::DebugPanel) {
+            if (advanced || script.debugPanel) {
+                error = where + name + " comes once, before the first command that runs frames";
+                return std::nullopt;
+            }
+            script.debugPanel = true;
+            continue;
         }
         if (std::string* setting = sig->op == Op::CaptureAudio   ? &script.captureAudio
                                    : sig->op == Op::StartScene   ? &script.startScene

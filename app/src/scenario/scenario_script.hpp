@@ -37,6 +37,7 @@ enum class Op {
     StartScene,
     FetchPackage,
     Progress,
+    DebugPanel,
 };
 
 struct Command {
@@ -53,6 +54,7 @@ struct Script {
     std::string startScene;   // start-scene NAME: instead of the launcher's first scene
     std::string fetchPackage; // fetch-package ID: download both halves of a package
     std::string progressFile; // progress FILE: the "SavedData.json" to start from
+    bool debugPanel = false;  // debug-panel: as the launcher's --debug
 };
 
 // Splits a line into words; "double quoted" words may hold spaces and \" or \\ escapes.

@@ -279,6 +279,13 @@ std::optional<ProductSettings> parseProductSettings(const std::string& text, std
         fail(error, "product.storePageUrl must be an https address");
         return std::nullopt;
     }
+    if (!readField(*found, "webAddress", p.webAddress, error, "product")) {
+        return std::nullopt;
+    }
+    if (!p.webAddress.empty() && (p.webAddress.rfind("https://", 0) != 0 || p.webAddress.size() <= 8)) {
+        fail(error, "product.webAddress must be an https address");
+        return std::nullopt;
+    }
     return p;
 }
 

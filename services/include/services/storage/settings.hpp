@@ -118,6 +118,7 @@ std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const std::str
 // The product's own addresses.
 struct ProductSettings {
     std::string storePageUrl; // https only; where "Rate" in the rating prompt takes the person
+    std::string webAddress;   // https only; the product's own page, shared with its text
 };
 
 // Reads the "product" section; an address that is not https is refused with a reason.

@@ -1,0 +1,49 @@
+#pragma once
+// A headless application with a display, the audio engine and the reporting, the debug panel enabled
+// and the debug options made as the launcher makes them; small scenes hold a guided or a soundscape
+// meditation controller, and the rating prompt's template is there.
+
+#include "audio/engine.hpp"
+#include "core/game_manager.hpp"
+#include "debug/debug_options.hpp"
+#include "engine/render/display.hpp"
+#include "engine/testing/harness.hpp"
+#include "services/debug_panel/debug_panel.hpp"
+#include "services/reporting/reporting.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace debug_test {
+
+class DebugTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    core::GameManager& game() { return core::GameManager::Instance(); }
+    services::debug_panel::DebugPanel& panel() { return services::debug_panel::DebugPanel::Instance(); }
+    debug::DebugOptions& options() { return *debug::DebugOptions::Current; }
+    engine::testing::Harness& harness() { return *harness_; }
+
+    // A new progress record (the save file removed), initialised.
+    void freshRecord();
+    // Opens a guided meditation of travel 0, step `step` (or a soundscape linked to it) and runs its
+    // first frame.
+    void openGuided(int step);
+    void openSoundscape(int linkedStep);
+    void openEmpty();
+    // SavedData.json as written.
+    nlohmann::json saved() const;
+
+    std::filesystem::path content_;
+    std::unique_ptr<engine::testing::Harness> harness_;
+    std::unique_ptr<engine::Display> display_;
+    std::unique_ptr<audio::Engine> audio_;
+    std::unique_ptr<services::reporting::ScopedReporting> reporting_;
+};
+
+} // namespace debug_test
