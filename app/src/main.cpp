@@ -12,6 +12,7 @@
 #include "gallery/gallery.hpp"
 #include "map/map_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
+#include "journal/journal_types.hpp"
 #include "meditation/meditation_types.hpp"
 #include "package_fetch.hpp"
 #include "scenario/scenario_runner.hpp"
@@ -162,6 +163,7 @@ void registerTypes() {
     map::registerMapTypes();
     mechanisms::registerMechanismsTypes();
     meditation::registerMeditationTypes();
+    journal::registerJournalTypes();
     services::rating::registerRatingTypes();
     debug::registerDebugTypes();
 }

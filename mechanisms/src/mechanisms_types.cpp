@@ -12,6 +12,7 @@
 #include "mechanisms/object_touched_script.hpp"
 #include "mechanisms/ours_mechanism.hpp"
 #include "mechanisms/pennant_scaler.hpp"
+#include "mechanisms/sand_drawing_effect.hpp"
 #include "mechanisms/sand_effect.hpp"
 #include "mechanisms/water_fx.hpp"
 #include "mechanisms/zen_stone.hpp"
@@ -37,6 +38,7 @@ void registerMechanismsTypes() {
     types.add<OursCircleHidder>("OursCircleHidder");
     types.add<BreatheAnimation>("BreatheAnimation");
     types.add<WaterFX>("WaterFX");
+    types.add<SandDrawingEffect>("SandDrawingEffect");
 }
 
 } // namespace mechanisms

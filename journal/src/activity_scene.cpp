@@ -1,0 +1,284 @@
+#include "journal/activity_scene.hpp"
+
+#include "core/game_manager.hpp"
+#include "engine/platform.hpp"
+#include "engine/render/display.hpp"
+#include "engine/render/mesh.hpp"
+#include "journal/drawing_paths.hpp"
+#include "services/sound.hpp"
+#include "shell/screen_fade.hpp"
+#include "shell/screen_manager.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace journal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+core::GameManager& game() {
+    return core::GameManager::Instance();
+}
+
+constexpr const char* kStoreFailedText = "Your drawing could not be kept. Please try again.";
+
+} // namespace
+
+void ActivityScene::reflect(engine::TypeBuilder<ActivityScene>& t) {
+    reflectBaseScene(t);
+    t.field("googleAnalytics", &ActivityScene::googleAnalytics)
+        .field("m_fadeoutscreen", &ActivityScene::m_fadeoutscreen)
+        .field("m_targetCamera", &ActivityScene::m_targetCamera)
+        .field("m_objectToShot", &ActivityScene::m_objectToShot)
+        .field("m_firstTimeTutoVoicePlayEvent", &ActivityScene::m_firstTimeTutoVoicePlayEvent)
+        .field("m_firstTimeTutoVoiceStopEvent", &ActivityScene::m_firstTimeTutoVoiceStopEvent)
+        .field("m_ambiancePlayEvent", &ActivityScene::m_ambiancePlayEvent)
+        .field("m_ambianceStopEvent", &ActivityScene::m_ambianceStopEvent)
+        .field("m_validationBtn", &ActivityScene::m_validationBtn)
+        .field("m_messageText", &ActivityScene::m_messageText)
+        .operation("OnValidationBtn", &ActivityScene::OnValidationBtn)
+        .operation("OnLoadTravelJournalInGameSceneRequest",
+                   &ActivityScene::OnLoadTravelJournalInGameSceneRequest)
+        .operation("HideFadePanel", &ActivityScene::HideFadePanel);
+}
+
+void ActivityScene::awake() {
+    if (m_canvas) {
+        SetupDarkScreen();
+    }
+    game().init();
+    if (m_fadeoutscreen) {
+        shell::ShowOpaque(*m_fadeoutscreen);
+    }
+    if (!worker_) {
+        worker_ = std::make_unique<services::capture::PngCaptureWorker>();
+    }
+    if (m_messageText) {
+        m_messageText->setText("");
+    }
+}
+
+void ActivityScene::setCaptureWorker(std::unique_ptr<services::capture::PngCaptureWorker> worker) {
+    if (worker_) {
+        worker_->finish();
+    }
+    worker_ = std::move(worker);
+}
+
+void ActivityScene::start() {
+    if (googleAnalytics) {
+        googleAnalytics->LogScreen("Activity Scene");
+    }
+    game().setNeverSleep();
+    if (m_fadeoutscreen) {
+        const engine::Handle<ActivityScene> self(this);
+        fade_ = shell::FadeIn(*m_fadeoutscreen, -1, [self] {
+            if (self) {
+                self->HideFadePanel();
+            }
+        });
+    }
+    const int travel = game().m_currentSelectedTravel;
+    services::Sound::setSwitch("Switch_Voyage", travel == 5 ? "Voyage_06" : "Voyage_01", object());
+    if (game().GetTravelStepPlayCountForAllTravels(game().m_currentSelectedStep) == 1 &&
+        !game().m_isDrawingAdvicePlayed()) {
+        services::Sound::postEvent(m_firstTimeTutoVoicePlayEvent, object());
+        game().set_m_isDrawingAdvicePlayed(true);
+    }
+    services::Sound::postEvent(m_ambiancePlayEvent, object());
+}
+
+void ActivityScene::update() {
+    if (worker_) {
+        worker_->deliver();
+    }
+    // The idle rule quits the application at its limit: the drawing in progress is kept first.
+    if (!stored_ && !storing_ && m_darkScreenTimer + engine::Time::deltaTime() > ActivityQuitSeconds) {
+        if (auto* sand = tray(); sand && sand->hasDrawing() && storeDrawing(false)) {
+            worker_->finish();
+        }
+    }
+    Update_ActivityScene();
+}
+
+void ActivityScene::onDestroy() {
+    leaving_ = true;
+    if (worker_) {
+        worker_->finish(); // a drawing on its way to the disk is whole (and recorded) before we go
+    }
+    services::Sound::postEvent(m_firstTimeTutoVoiceStopEvent, object());
+    services::Sound::postEvent(m_ambianceStopEvent, object());
+}
+
+mechanisms::SandDrawingEffect* ActivityScene::tray() const {
+    return m_objectToShot ? m_objectToShot->getComponent<mechanisms::SandDrawingEffect>() : nullptr;
+}
+
+engine::Vec2 ActivityScene::WorldToGUIPoint(engine::Vec3 world) const {
+    if (!m_targetCamera) {
+        return {world.x, world.y};
+    }
+    const engine::Vec3 p = m_targetCamera->worldToScreenPoint(world);
+    return {p.x, p.y};
+}
+
+ScreenRect ActivityScene::GUIRectWithObject(engine::SceneObject& go) const {
+    auto* renderer = go.getComponent<engine::MeshRenderer>();
+    engine::Vec3 c{}, e{};
+    if (!renderer || !renderer->worldBounds(c, e)) {
+        return {};
+    }
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const engine::Vec3 p{c.x + ((corner & 1) ? e.x : -e.x), c.y + ((corner & 2) ? e.y : -e.y),
+                             c.z + ((corner & 4) ? e.z : -e.z)};
+        const engine::Vec2 s = WorldToGUIPoint(p);
+        x0 = std::min(x0, s.x);
+        y0 = std::min(y0, s.y);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+engine::TexturePtr ActivityScene::GetSnapShot() {
+    auto* display = engine::Display::current();
+    if (!m_targetCamera || !m_objectToShot || !display) {
+        return nullptr;
+    }
+    const ScreenRect r = GUIRectWithObject(*m_objectToShot);
+    const int width = static_cast<int>(r.width);
+    const int height = static_cast<int>(r.height);
+    const int screenW = m_targetCamera->pixelWidth();
+    const int screenH = m_targetCamera->pixelHeight();
+    if (width <= 0 || height <= 0 || screenW <= 0 || screenH <= 0) {
+        return nullptr;
+    }
+    auto picture = engine::Texture::create(width, height);
+    auto target = engine::Texture::createRenderTarget(screenW, screenH);
+    auto& renderer = display->renderer();
+    engine::Texture* previous = renderer.target();
+    m_targetCamera->targetTexture = target;
+    renderer.setTarget(target.get());
+    m_targetCamera->render();
+    // The rectangle is from the bottom left; the renderer reads from the top left.
+    const engine::RectI from{static_cast<int>(r.x), screenH - static_cast<int>(r.y) - height, width, height};
+    const bool read = renderer.readPixels(from, *picture);
+    renderer.setTarget(previous);
+    m_targetCamera->targetTexture = nullptr;
+    return read ? picture : nullptr;
+}
+
+void ActivityScene::OnValidationBtn() {
+    if (storing_ || stored_) {
+        return;
+    }
+    storeDrawing(true);
+}
+
+bool ActivityScene::storeDrawing(bool thenOpenJournal) {
+    const int travel = game().m_currentSelectedTravel;
+    const int step = game().m_currentSelectedStep;
+    const fs::path data = engine::Platform::persistentDataPath();
+    engine::Log::info(data.string());
+    engine::Log::info("ActivityScreenshotsRoot : " + (data / ActivityScreenshotsRoot).string());
+    engine::Log::info("currentTravelRoot : " + (data / travelFolder(travel)).string());
+    engine::Log::info("currentTravelDirectory : " + (data / travelFolder(travel)).string());
+    engine::Log::info("currentTravelStepDirectory : " + (data / travelStepFolder(travel, step)).string());
+    std::error_code ec;
+    fs::create_directories(data / travelStepFolder(travel, step), ec);
+    if (ec) {
+        failed("the folder " + (data / travelStepFolder(travel, step)).string() + " cannot be made (" +
+               ec.message() + ")");
+        return false;
+    }
+    const int slot = game().getCurrentTravelStepActivityImageId(travel);
+    const std::string relative = drawingRelativePath(travel, step, slot).string();
+    engine::Log::info("travelStpActivityImageStep : " + relative);
+    const engine::TexturePtr snapshot = GetSnapShot();
+    if (!snapshot) {
+        failed("the drawing could not be captured");
+        return false;
+    }
+    services::capture::CaptureJob job;
+    job.width = snapshot->width();
+    job.height = snapshot->height();
+    job.rgba.assign(snapshot->pixels().begin(), snapshot->pixels().end());
+    job.path = data / relative;
+    const engine::Handle<ActivityScene> self(this);
+    const bool queued = worker_->submit(std::move(job), [self, relative, travel, thenOpenJournal](
+                                                            const services::capture::CaptureResult& result) {
+        if (self) {
+            self->onStored(result, relative, travel, thenOpenJournal);
+        }
+    });
+    if (!queued) {
+        failed("the previous drawing is still being written");
+        return false;
+    }
+    storing_ = true;
+    setValidationEnabled(false);
+    return true;
+}
+
+void ActivityScene::onStored(const services::capture::CaptureResult& result, const std::string& relative,
+                             int travel, bool thenOpenJournal) {
+    storing_ = false;
+    if (!result.ok) {
+        failed(result.error);
+        return;
+    }
+    // Recorded only now that the file is whole.
+    game().addCurrentTravelStepActivityImage(travel, relative);
+    game().SaveTravelData();
+    stored_ = true;
+    if (thenOpenJournal && !leaving_) {
+        OnLoadTravelJournalInGameSceneRequest();
+    }
+}
+
+void ActivityScene::failed(const std::string& why) {
+    engine::Log::error("Drawing not stored: " + why + "; nothing was recorded and it can be tried again");
+    storing_ = false;
+    setValidationEnabled(true);
+    if (m_messageText) {
+        m_messageText->setText(kStoreFailedText);
+    }
+}
+
+void ActivityScene::setValidationEnabled(bool enabled) {
+    if (auto* object = m_validationBtn.get()) {
+        if (auto* button = object->getComponent<engine::Button>()) {
+            button->interactable = enabled;
+        }
+    }
+    if (enabled) {
+        return;
+    }
+    if (m_messageText) {
+        m_messageText->setText("");
+    }
+}
+
+void ActivityScene::OnLoadTravelJournalInGameSceneRequest() {
+    if (!m_fadeoutscreen) {
+        LoadTravelJournalInGameScene();
+        return;
+    }
+    fade_.kill();
+    fade_ = shell::FadeOutThen(*m_fadeoutscreen, [] { LoadTravelJournalInGameScene(); });
+}
+
+void ActivityScene::LoadTravelJournalInGameScene() {
+    shell::ScreenManager::Instance().LoadTravelJournalInGameScene();
+}
+
+void ActivityScene::HideFadePanel() {
+    if (m_fadeoutscreen) {
+        m_fadeoutscreen->object().setActive(false);
+    }
+}
+
+} // namespace journal

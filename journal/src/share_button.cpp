@@ -1,0 +1,58 @@
+#include "journal/share_button.hpp"
+
+#include "core/game_manager.hpp"
+#include "journal/drawing_paths.hpp"
+#include "journal/notebook.hpp"
+#include "services/share/share_sheet.hpp"
+
+namespace journal {
+
+void ShareButton::Share() {
+    if (sharing_) {
+        return;
+    }
+    sharing_ = true;
+    startRoutine(StartShare());
+}
+
+engine::Routine ShareButton::StartShare() {
+    services::share::ShareContent content{ShareText, m_webPageAddress, latestDrawing()};
+    const engine::Handle<ShareButton> self(this);
+    const bool shown = services::share::ShareSheet::Instance().Show(std::move(content), [self] {
+        if (self) {
+            self->FinishedSharing(true);
+        }
+    });
+    if (!shown) {
+        FinishedSharing(false);
+    }
+    co_return;
+}
+
+void ShareButton::FinishedSharing(bool) {
+    sharing_ = false;
+}
+
+std::filesystem::path ShareButton::latestDrawing() const {
+    auto& game = core::GameManager::Instance();
+    const int travel = game.m_currentSelectedTravel;
+    const int step = m_notebook ? m_notebook->currentPage() / 4 : game.m_currentSelectedStep;
+    const auto& travels = game.GetSaveContext().m_travelSaveDataArray;
+    if (travel < 0 || travel >= static_cast<int>(travels.size())) {
+        return {};
+    }
+    const auto& steps = travels[static_cast<std::size_t>(travel)].m_travelStepSaveDataArray;
+    if (step < 0 || step >= static_cast<int>(steps.size()) ||
+        steps[static_cast<std::size_t>(step)].m_activityImageIndex <= 0) {
+        return {};
+    }
+    const int slot = (steps[static_cast<std::size_t>(step)].m_activityImageIndex - 1) %
+                     core::GameManager::imageCountPerTraveMax;
+    std::string stored;
+    if (!game.getTravelStepActivityImagePath(travel, step, slot, stored)) {
+        return {};
+    }
+    return trustedDrawingFile(stored, travel, step, slot).value_or(std::filesystem::path{});
+}
+
+} // namespace journal
