@@ -6,6 +6,7 @@
 #include "engine/world.hpp"
 #include "meditation/meditation_scene.hpp"
 #include "services/rating/rating_prompt.hpp"
+#include "services/share/share_sheet.hpp"
 
 namespace debug {
 
@@ -119,8 +120,11 @@ void DebugOptions::ClearLocalMailchimp() {
 }
 
 void DebugOptions::TestShare() {
-    // The share sheet is not in this build yet: what it would share goes to the log.
-    engine::Log::info("Debug share: " + std::string(ShareText) + " " + address());
+    // How the share ends does not matter here.
+    const services::share::ShareContent content{std::string(ShareText), address(), {}};
+    if (!services::share::ShareSheet::Instance().Show(content, [] {})) {
+        engine::Log::warning("Debug: the share sheet is not available now");
+    }
 }
 
 } // namespace debug

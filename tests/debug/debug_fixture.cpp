@@ -9,6 +9,7 @@
 #include "mechanisms/mechanisms_types.hpp"
 #include "meditation/meditation_types.hpp"
 #include "services/rating/rating_prompt.hpp"
+#include "services/share/share_sheet.hpp"
 #include "services/sound.hpp"
 #include "settings/settings_types.hpp"
 #include "shell/screen_manager.hpp"
@@ -42,6 +43,7 @@ void DebugTest::SetUp() {
     fs::create_directories(content_ / "templates");
     copyTemplate(content_, "DarkScreen");
     copyTemplate(content_, "RatingPrompt");
+    copyTemplate(content_, "ShareSheet");
     std::ofstream(content_ / "scenes" / "Guided.scene.json")
         << sceneText("Guided", "MyTravelMeditationScene");
     std::ofstream(content_ / "scenes" / "Soundscape.scene.json")
@@ -80,6 +82,7 @@ void DebugTest::SetUp() {
 
 void DebugTest::TearDown() {
     panel().resetForTesting();
+    services::share::ShareSheet::Instance().Close();
     services::rating::RatingPrompt::Instance().resetForTesting();
     content::DLCManager::ResetForTests();
     shell::ScreenManager::Instance().ResetForTests();

@@ -3,6 +3,7 @@
 #include "engine/platform.hpp"
 #include "meditation/meditation_scene.hpp"
 #include "services/rating/rating_prompt.hpp"
+#include "services/share/share_sheet.hpp"
 #include "services/storage/settings.hpp"
 
 #include <gmock/gmock.h>
@@ -162,10 +163,16 @@ TEST_F(DebugTest, ShowRatingMenuShowsThePromptWhateverItsRulesSay) {
     EXPECT_TRUE(prompt.isShowing());
 }
 
-TEST_F(DebugTest, TestShareHandsOnTheTextAndTheProductsAddress) {
+TEST_F(DebugTest, TestShareOpensTheShareSheetWithTheTextAndTheProductsAddress) {
+    auto& sheet = services::share::ShareSheet::Instance();
     options().TestShare();
-    EXPECT_TRUE(harness().loggedSubstring("J\u2019ai un coup de coeur pour cette application de "
-                                          "m\u00e9ditation. Essaie-la ! https://ulo.example.org/"));
+    ASSERT_TRUE(sheet.isShowing());
+    EXPECT_EQ(sheet.sharedText(), "J\u2019ai un coup de coeur pour cette application de m\u00e9ditation. "
+                                  "Essaie-la ! https://ulo.example.org/");
+    options().TestShare(); // one sheet at a time
+    EXPECT_TRUE(harness().logged("Debug: the share sheet is not available now"));
+    sheet.Close();
+    EXPECT_FALSE(sheet.isShowing());
 }
 
 TEST(DebugShareAddress, TheProductsWebAddressComesFromTheDeploymentSettings) {
