@@ -104,12 +104,14 @@ void SandEffect::fillRate(float& minutes) {
 void SandEffect::update() {
     const float dt = engine::Time::deltaTime();
     if (!m_isPaused && !audioSuspended()) {
-        m_timeSinceStart += dt;
+        time_ += dt;
+        m_timeSinceStart = static_cast<float>(time_);
         m_secondEnitterCounter += dt;
         float minutes = 0;
         fillRate(minutes);
         if (minutes > 0) {
-            m_accumSandHeight = std::min(FullLevel, m_accumSandHeight + 2 * dt / (minutes * 60));
+            level_ = std::min<double>(FullLevel, level_ + 2.0 * dt / (static_cast<double>(minutes) * 60));
+            m_accumSandHeight = static_cast<float>(level_);
         }
     }
     if (m_secondEnitterCounter > SecondEmitterDelay) {

@@ -88,7 +88,8 @@ void MeditationScene::setOwnSwitch() {
 void MeditationScene::update() {
     Update();
     if (!m_isPause && !ended_ && !audioSuspended()) {
-        m_meditationTime += engine::Time::deltaTime();
+        elapsed_ += engine::Time::deltaTime();
+        m_meditationTime = static_cast<float>(elapsed_);
     }
     services::Sound::setParameter(MeditationTimeParameter, m_meditationTime);
 }

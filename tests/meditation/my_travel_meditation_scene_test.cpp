@@ -161,6 +161,15 @@ TEST_F(MeditationTest, TimeRunsUnpausedAndFollowsTheAudioWhileItIsSuspended) {
     EXPECT_GT(sand()->level(), sandSuspended);
 }
 
+TEST_F(MeditationTest, TwentyMinutesOfFramesKeepTheTimeWithTheAudio) {
+    selectStep(0, 0, MediatationLength::E_TWENTY_MINUTES);
+    auto* scene = openGuided();
+    ASSERT_NE(scene, nullptr);
+    const double audioStart = sound().time() - scene->m_meditationTime;
+    harness().advance(1200);
+    EXPECT_NEAR(scene->m_meditationTime, sound().time() - audioStart, 0.02);
+}
+
 TEST_F(MeditationTest, TheEndMarkerRecordsTheStepOnceAndFadesToTheDrawing) {
     selectStep(0, 0, MediatationLength::E_TWENTY_MINUTES);
     auto* scene = openGuided();

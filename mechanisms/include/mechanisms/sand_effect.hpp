@@ -74,6 +74,9 @@ private:
     float m_secondEnitterCounter = 0;
     float m_hillMaxHeight = 0;
     bool m_isPaused = false;
+    // The sums behind the time and the level, in double so forty minutes of frames do not drift.
+    double time_ = 0;
+    double level_ = 0;
     bool noDurationLogged_ = false;
     engine::MeshPtr mesh_;
     // Seeded alike every run, so a scripted run draws the same crest.

@@ -84,6 +84,9 @@ protected:
 
 private:
     bool audioSuspended() const;
+    // Summed in double: a float that adds a frame's time 144 000 times over forty minutes drifts
+    // seconds away from the audio.
+    double elapsed_ = 0;
     bool ended_ = false;
     audio::PlayingId playingId_ = 0;
     engine::Tween fade_;
