@@ -26,6 +26,7 @@
 #include "services/storage/settings.hpp"
 #include "settings/information_scene.hpp"
 #include "shell/home_types.hpp"
+#include "timer/timer_types.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -164,6 +165,7 @@ void registerTypes() {
     mechanisms::registerMechanismsTypes();
     meditation::registerMeditationTypes();
     journal::registerJournalTypes();
+    timer::registerTimerTypes();
     services::rating::registerRatingTypes();
     debug::registerDebugTypes();
 }
