@@ -152,11 +152,29 @@ void SandDrawingEffect::fitFrame(float aspect) {
     }
     frameHalf_ = s;
     frameQuad_ = std::make_shared<engine::Mesh>();
-    const engine::Vec3 corners[4] = {{-s, s, 0}, {s, s, 0}, {s, -s, 0}, {-s, -s, 0}};
-    const engine::Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    const int triangles[6] = {0, 1, 3, 1, 2, 3};
-    const engine::Vec3 normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-    const engine::Color white[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    // In cells: the software renderer misdraws (and can crash on) a triangle as large as the screen.
+    constexpr int cells = 12;
+    std::vector<engine::Vec3> corners, normals;
+    std::vector<engine::Vec2> uv;
+    std::vector<engine::Color> white;
+    std::vector<int> triangles;
+    for (int r = 0; r <= cells; ++r) {
+        for (int c = 0; c <= cells; ++c) {
+            const float u = static_cast<float>(c) / cells, v = static_cast<float>(r) / cells;
+            corners.push_back({-s + 2 * s * u, -s + 2 * s * v, 0});
+            uv.push_back({u, v});
+            normals.push_back({0, 0, -1});
+            white.push_back({1, 1, 1, 1});
+        }
+    }
+    for (int r = 0; r < cells; ++r) {
+        for (int c = 0; c < cells; ++c) {
+            const int bl = r * (cells + 1) + c, br = bl + 1, tl = bl + cells + 1, tr = tl + 1;
+            for (int i : {tl, tr, bl, tr, br, bl}) {
+                triangles.push_back(i);
+            }
+        }
+    }
     frameQuad_->setVertices(corners);
     frameQuad_->setUV(uv);
     frameQuad_->setTriangles(triangles);

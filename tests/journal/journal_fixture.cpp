@@ -13,8 +13,10 @@
 #include "shell/shell_types.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace journal_test {
 
@@ -212,7 +214,13 @@ void JournalTest::stroke(engine::Vec2 from, engine::Vec2 to, int frames) {
 }
 
 void JournalTest::waitStored() {
-    harness_->runUntil([this] { return !activity() || !activity()->isStoring(); }, 5);
+    // The worker runs on the wall clock, the frames on the virtual one.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (activity() && activity()->isStoring() && std::chrono::steady_clock::now() < until) {
+        harness_->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    harness_->frame();
 }
 
 int JournalTest::posted(const std::string& event) const {
