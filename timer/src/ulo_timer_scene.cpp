@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace timer {
 
@@ -61,13 +63,14 @@ const std::array<TimerTravel, 6> kTimerTravels{{
     {&UloTimerScene::LoadUloTimerMeditationScene_Cosmos, "Cosmos current timer step "},
 }};
 
-// Counts a preview routine while it runs, however it ends.
+// Counts a preview routine while it runs, however it ends. The count is shared, so a routine
+// that goes with its scene never writes into the scene's memory.
 struct Running {
-    explicit Running(int& count) : count_(count) { ++count_; }
-    ~Running() { --count_; }
+    explicit Running(std::shared_ptr<int> count) : count_(std::move(count)) { ++*count_; }
+    ~Running() { --*count_; }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
-    int& count_;
+    std::shared_ptr<int> count_;
 };
 
 } // namespace
@@ -136,6 +139,8 @@ UloTimerSelectionBtn* UloTimerScene::currentTimer() const {
 void UloTimerScene::awake() {
     g_instance = engine::Handle<UloTimerScene>(this);
     game().init();
+    // Opened straight (a debug start, a scenario), the scene must not find an empty catalogue.
+    DLCManager::Instance().init();
     DLCManager::Instance().UnloadAllDLCSoundBank();
     if (m_fadeoutscreen) {
         shell::ShowOpaque(*m_fadeoutscreen);

@@ -15,6 +15,7 @@
 #include "shell/base_scene.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace timer {
@@ -82,7 +83,7 @@ public:
 
     UloTimerSelectionBtn* currentTimer() const;
     // Preview routines still running (tests and diagnostics).
-    int previewsWaiting() const { return previewsWaiting_; }
+    int previewsWaiting() const { return *previewsWaiting_; }
 
     static void reflect(engine::TypeBuilder<UloTimerScene>& t);
 
@@ -101,7 +102,7 @@ private:
     void previewIfCurrent(const engine::Handle<UloTimerSelectionBtn>& button, std::uint64_t selection);
 
     engine::Tween fade_;
-    int previewsWaiting_ = 0;
+    std::shared_ptr<int> previewsWaiting_ = std::make_shared<int>(0);
     std::uint64_t selection_ = 0; // grows with every choice of a timer
 };
 
