@@ -160,9 +160,15 @@ engine::TexturePtr ActivityScene::GetSnapShot() {
     auto target = engine::Texture::createRenderTarget(screenW, screenH);
     auto& renderer = display->renderer();
     engine::Texture* previous = renderer.target();
+    // Only the drawing surface's layer: what lies around it is outside the rectangle anyway.
+    const std::uint32_t mask = m_targetCamera->cullingMask;
+    if (auto* surface = m_objectToShot->getComponent<engine::MeshRenderer>()) {
+        m_targetCamera->cullingMask = 1u << (surface->layer & 31);
+    }
     m_targetCamera->targetTexture = target;
     renderer.setTarget(target.get());
     m_targetCamera->render();
+    m_targetCamera->cullingMask = mask;
     // The rectangle is from the bottom left; the renderer reads from the top left.
     const engine::RectI from{static_cast<int>(r.x), screenH - static_cast<int>(r.y) - height, width, height};
     const bool read = renderer.readPixels(from, *picture);

@@ -31,6 +31,10 @@ TEST_F(Activity, ValidationStoresTheDrawingRecordsItAndOpensTheJournal) {
     // The tray's rectangle: 80 % of the view.
     EXPECT_NEAR(picture->width(), 540 * 0.8, 2);
     EXPECT_NEAR(picture->height(), 960 * 0.8, 2);
+    // The lit sand, opaque, not the camera's background.
+    const auto sand = picture->pixel(picture->width() / 4, picture->height() / 4);
+    EXPECT_EQ(sand.a, 255);
+    EXPECT_GT(sand.r, sand.b);
     EXPECT_TRUE(fs::exists(dataFolder() / "SavedData.json"));
     EXPECT_TRUE(harness().logged("travelStpActivityImageStep : " + std::string(kSlot0)));
     EXPECT_TRUE(harness().loggedSubstring("currentTravelStepDirectory : "));

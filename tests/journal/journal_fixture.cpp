@@ -41,7 +41,7 @@ std::string activityScene() {
       {"id": "camera", "name": "Main Camera", "transform": {"position": [0, 0, -10]}, "components": [{"type": "Camera"}]},
       {"id": "light", "name": "Light", "transform": {"rotation": [-38, 28, 0]}, "components": [{"type": "Light"}]},
       {"id": "tray", "name": "Tray", "transform": {"position": [0, 0.3, 0]}, "components": [
-        {"type": "MeshRenderer", "fields": {"shader": "Lit/Diffuse", "texture": "builtin/sand"}},
+        {"type": "MeshRenderer", "fields": {"shader": "Lit/Diffuse", "texture": "builtin/sand", "color": "#A08860", "layer": 8}},
         {"type": "SandDrawingEffect", "fields": {"m_frame": {"ref": "frame"}, "m_drawingRadius": 0.2}}]},
       {"id": "frame", "name": "Frame", "transform": {"position": [0, 0.3, 0]}, "components": [{"type": "MeshRenderer"}]},
       {"id": "canvas", "name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [
