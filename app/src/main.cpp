@@ -22,6 +22,7 @@
 #include "services/remote/remote_database.hpp"
 #include "services/remote/remote_services.hpp"
 #include "services/reporting/reporting_installation.hpp"
+#include "services/share/share_sheet.hpp"
 #include "services/sound.hpp"
 #include "services/storage/settings.hpp"
 #include "settings/information_scene.hpp"
@@ -351,7 +352,7 @@ int main(int argc, char** argv) {
         engine::Log::warning("Credits not read (" + settingsError + ")");
     }
     // The remote services' project, with the database address above; the store page the rating
-    // prompt opens. The home scene starts the remote services.
+    // prompt opens; the web page shares carry. The home scene starts the remote services.
     services::remote::RemoteServicesConfig remoteServices;
     if (auto project = services::storage::readRemoteServicesSettings(settingsFile, &settingsError)) {
         remoteServices.projectId = project->projectId;
@@ -363,6 +364,7 @@ int main(int argc, char** argv) {
     if (auto product = services::storage::readProductSettings(settingsFile, &settingsError)) {
         services::rating::RatingPrompt::Instance().setStorePage(product->storePageUrl);
         debug::DebugOptions::setShareAddress(product->webAddress);
+        services::share::ShareSheet::Instance().setProductAddress(product->webAddress);
     } else {
         engine::Log::warning("Product settings not read (" + settingsError +
                              "); the rating prompt stays away");

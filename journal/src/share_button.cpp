@@ -16,9 +16,12 @@ void ShareButton::Share() {
 }
 
 engine::Routine ShareButton::StartShare() {
-    services::share::ShareContent content{ShareText, m_webPageAddress, latestDrawing()};
+    auto& sheet = services::share::ShareSheet::Instance();
+    // The deployment's address wins; the scene's stands in where the settings name none.
+    const std::string& address = sheet.productAddress().empty() ? m_webPageAddress : sheet.productAddress();
+    services::share::ShareContent content{ShareText, address, latestDrawing()};
     const engine::Handle<ShareButton> self(this);
-    const bool shown = services::share::ShareSheet::Instance().Show(std::move(content), [self] {
+    const bool shown = sheet.Show(std::move(content), [self] {
         if (self) {
             self->FinishedSharing(true);
         }

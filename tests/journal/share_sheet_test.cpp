@@ -39,6 +39,27 @@ TEST_F(Share, TwoQuickTapsOpenOneSheetAndClosingFinishesTheShare) {
     EXPECT_FALSE(ShareSheet::Instance().isShowing());
 }
 
+TEST_F(Share, TheDeploymentsWebPageWinsOverTheScenesAddress) {
+    playStep(1, 0);
+    open("TestInGameJournal");
+    auto* button = component<journal::ShareButton>("Sharer");
+    ShareSheet::Instance().setProductAddress("https://meditation.example.net/ulo");
+    button->Share();
+    harness().frame();
+    ASSERT_TRUE(ShareSheet::Instance().isShowing());
+    EXPECT_EQ(ShareSheet::Instance().sharedText(),
+              "I love this mindfulness app. Try it! https://meditation.example.net/ulo");
+    ShareSheet::Instance().Close();
+    harness().frame();
+    ShareSheet::Instance().setProductAddress({});
+    // Without a web page in the settings the scene's address stands in.
+    button->Share();
+    harness().frame();
+    EXPECT_EQ(ShareSheet::Instance().sharedText(),
+              "I love this mindfulness app. Try it! https://ulo.example.org");
+    ShareSheet::Instance().Close();
+}
+
 TEST_F(Share, SavesTheDrawingUnderANewNameAndOpensItsFolder) {
     playStep(1, 0);
     const std::string stored = "ActivityScreenshots/travel_1/travelStep_0/activityImage_0.png";

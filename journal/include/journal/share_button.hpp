@@ -15,7 +15,7 @@ inline constexpr const char* ShareText = "I love this mindfulness app. Try it!";
 
 class ShareButton : public engine::Component {
 public:
-    std::string m_webPageAddress;        // the product's web page, given with the text
+    std::string m_webPageAddress;        // given with the text when the settings name no web page
     engine::Handle<Notebook> m_notebook; // optional: the step of the page on screen
 
     void Share();

@@ -40,6 +40,10 @@ public:
     bool OpenFolder();
     void Close();
 
+    // The product's web page (the deployment settings'), shared with a text whose caller names none.
+    void setProductAddress(std::string address) { productAddress_ = std::move(address); }
+    const std::string& productAddress() const { return productAddress_; }
+
     // The text the clipboard gets.
     std::string sharedText() const;
     // Where "Save to Pictures" writes: the XDG pictures folder (user-dirs.dirs), else ~/Pictures.
@@ -68,6 +72,7 @@ private:
     std::filesystem::path picturesOverride_;
     std::filesystem::path lastSaved_;
     std::function<bool(const std::filesystem::path&)> opener_;
+    std::string productAddress_;
 };
 
 // On the panel's root; its buttons call these.
