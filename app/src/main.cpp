@@ -174,6 +174,10 @@ void registerTypes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The remote services' check ends before main returns, never inside the exit handlers.
+    struct RemoteCheckJoin {
+        ~RemoteCheckJoin() { services::remote::RemoteServices::Instance().waitForCheck(); }
+    } remoteCheckJoin;
     CLI::App cli{"Ulo, a guided-meditation application"};
     std::string dataDir;
     std::string contentDir = ULO_DEFAULT_CONTENT;

@@ -150,6 +150,10 @@ RemoteServices& RemoteServices::Instance() {
 }
 
 RemoteServices::~RemoteServices() {
+    waitForCheck();
+}
+
+void RemoteServices::waitForCheck() {
     if (worker_.joinable()) {
         worker_.join();
     }

@@ -75,6 +75,11 @@ public:
     // application's frame loop. Later calls do nothing. Main thread.
     void CheckAndFixDependenciesAsync();
 
+    // Waits for a check still running. The launcher calls it before main returns: a check left
+    // running into the exit handlers met the transfer and crypto libraries tearing themselves
+    // down (a hang or a crash at exit).
+    void waitForCheck();
+
     // Main thread. Null until the answer has been taken, and for good when unavailable.
     std::shared_ptr<const RemoteApp> DefaultInstance() const { return app_; }
     DependencyStatus status() const { return answer_.status; }
