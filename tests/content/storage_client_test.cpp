@@ -7,7 +7,12 @@
 #include "services/storage/errors.hpp"
 #include "services/storage/storage_client.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -154,6 +159,54 @@ TEST_F(StorageClientTest, ReadToAFileLeavesTheWholeFileOrNothing) {
             EXPECT_FALSE(result->failure.empty()) << c.key;
         }
     }
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A replaced file is deleted off the main thread, so for a moment it has a second name; that name
+// never outlives the dispatcher, and one left by a run that died is cleared by the next transfer
+// into its folder.
+TEST_F(StorageClientTest, ReplacedFilesLeaveNoTrashBehind) {
+    std::filesystem::create_directories(bucket_ / "p");
+    ASSERT_TRUE(engine::writeFileAtomically(bucket_ / "p" / "one", "first"));
+    ASSERT_TRUE(engine::writeFileAtomically(bucket_ / "p" / "two", "second"));
+    const auto out = bucket_ / "out";
+    std::filesystem::create_directories(out);
+    for (const char* name :
+         {"target", "target.3.trash", "other.pck.12.trash", "keep.trash", "keep.7a.trash", "keep.7.txt"}) {
+        ASSERT_TRUE(engine::writeFileAtomically(out / name, "old"));
+    }
+    const std::vector<std::string> kept = {"keep.7.txt", "keep.7a.trash", "keep.trash", "target"};
+    auto client = clientFor("file://" + bucket_.string());
+    const auto read = [&](const char* key) {
+        std::optional<GetObjectResult> result;
+        client.getObjectToFileAsync("p", key, out / "target", [&](const GetObjectResult& r) { result = r; });
+        harness_->frames(2);
+        ASSERT_TRUE(result) << key;
+        ASSERT_NE(result->response, nullptr) << result->failure;
+    };
+
+    read("one");
+    EXPECT_EQ(engine::readWholeFile(out / "target"), "first");
+    // The old target goes on the transfer thread, soon after.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (namesIn(out) != kept && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(namesIn(out), kept);
+
+    // Shut down straight after a replacement: nothing waits to be deleted any more.
+    read("two");
+    Dispatcher::detach();
+    EXPECT_EQ(namesIn(out), kept);
+    EXPECT_EQ(engine::readWholeFile(out / "target"), "second");
 }
 
 TEST(StorageSettingsTest, ReadsTheStorageSection) {

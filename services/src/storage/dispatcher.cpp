@@ -10,12 +10,45 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 namespace services::storage {
 namespace {
 const CurlLibrary& lib() {
     return CurlLibrary::get();
+}
+
+// Replaced files wait under "<name>.<id>.trash" for the transfer thread to delete them: freeing a
+// large file's blocks takes tens of milliseconds, too long for a frame.
+constexpr std::string_view kTrashSuffix = ".trash";
+
+bool isTrashName(const std::string& name) {
+    if (name.size() <= kTrashSuffix.size() || !name.ends_with(kTrashSuffix)) {
+        return false;
+    }
+    const std::string_view rest(name.data(), name.size() - kTrashSuffix.size());
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) {
+        return false;
+    }
+    return std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(dot) + 1, rest.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What an earlier run left when it stopped between replacing a file and deleting the old one.
+void removeStaleTrash(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (isTrashName(it->path().filename().string())) {
+            stale.push_back(it->path());
+        }
+    }
+    for (const auto& path : stale) {
+        std::filesystem::remove(path, ec);
+    }
 }
 } // namespace
 
@@ -49,6 +82,7 @@ struct Dispatcher::Transfer {
         if (!file.parent_path().empty()) {
             std::filesystem::create_directories(file.parent_path(), ec);
         }
+        removeStaleTrash(file.parent_path());
         temp = file;
         temp += "." + std::to_string(id) + ".tmp"; // a restarted request never shares it
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -111,6 +145,22 @@ struct Dispatcher::Transfer {
             std::filesystem::remove(temp, ec);
             temp.clear();
         }
+    }
+
+    // A file to delete on the transfer thread, queued as a request without a transfer: its
+    // temporary name is the file.
+    static void removeLater(Dispatcher& owner, std::filesystem::path path) {
+        if (path.empty()) {
+            return;
+        }
+        auto job = std::make_unique<Transfer>();
+        job->owner = &owner;
+        job->temp = std::move(path);
+        {
+            std::lock_guard lock(owner.mutex_);
+            owner.toStart_.push_back(std::move(job));
+        }
+        lib().multi_wakeup(static_cast<CURLM*>(owner.multi_));
     }
 
     // Progress is published as it moves: one pass of a fast transfer can last many frames.
@@ -211,16 +261,34 @@ void discardUnclaimed(const TransferOutcome& outcome) {
     }
 }
 
-// The owner takes a finished file: it goes under its final name now.
-void putInPlace(TransferOutcome& outcome) {
+// The owner takes a finished file: it goes under its final name now, in one rename. A file it
+// replaces keeps a second name first, so the rename only drops a name and the transfer thread
+// frees the old blocks later.
+void putInPlace(Dispatcher& owner, RequestId id, TransferOutcome& outcome) {
     if (outcome.syncedFile.empty()) {
         return;
+    }
+    std::filesystem::path trash = outcome.file;
+    trash += "." + std::to_string(id) + std::string(kTrashSuffix);
+    bool moved = false; // the old file left its name (no hard links here)
+    if (::link(outcome.file.c_str(), trash.c_str()) != 0) {
+        const int linkError = errno;
+        moved = linkError != ENOENT && linkError != EEXIST &&
+                std::rename(outcome.file.c_str(), trash.c_str()) == 0;
+        if (!moved) {
+            trash.clear(); // nothing old, or it is replaced the slow way
+        }
     }
     if (std::rename(outcome.syncedFile.c_str(), outcome.file.c_str()) != 0) {
         outcome.ok = false;
         outcome.failure = "cannot finish " + outcome.file.string() + ": " + std::strerror(errno);
+        if (moved) {
+            std::rename(trash.c_str(), outcome.file.c_str()); // the old file stays as it was
+            trash.clear();
+        }
         discardUnclaimed(outcome);
     }
+    Dispatcher::Transfer::removeLater(owner, std::move(trash));
     outcome.syncedFile.clear();
 }
 
@@ -277,6 +345,7 @@ Dispatcher::~Dispatcher() {
     worker_.join();
     for (auto& t : toStart_) {
         lib().easy_cleanup(t->easy);
+        t->discardFile(); // files still waiting to be deleted
     }
     for (const auto& f : finished_) {
         discardUnclaimed(f.outcome); // never handed to anyone
@@ -309,6 +378,10 @@ void Dispatcher::run() {
         // libcurl is called outside the lock: its callbacks take it.
         std::vector<Finished> done;
         for (auto& t : starting) {
+            if (!t->easy) {
+                t->discardFile(); // a file to delete
+                continue;
+            }
             if (lib().multi_add_handle(multi, t->easy) != CURLM_OK) {
                 TransferOutcome refused;
                 refused.failure = "the transfer library refused the request";
@@ -507,7 +580,7 @@ void Dispatcher::pump() {
             discardUnclaimed(f.outcome); // cancelled after it finished
             continue;
         }
-        putInPlace(f.outcome);
+        putInPlace(*this, f.id, f.outcome);
         registry_.erase(it->second.key);
         done.emplace_back(std::move(it->second.completion), std::move(f.outcome));
         requests_.erase(it);
