@@ -179,6 +179,42 @@ TEST(Render, RenderTargetsDrawnLargerAreFilteredLikePictures) {
     EXPECT_EQ(sharp->pixel(115, 0).r, 255);
 }
 
+TEST(Render, AGridOfCellsAtFractionalPixelsLeavesNoSeams) {
+    Scene s(200, 400);
+    Renderer& r = s.display->renderer();
+    r.setTarget(nullptr);
+    r.clear({0, 0, 0, 1});
+    // A picture cut in cells, drawn smaller than the output (as a wider camera sees it): the cell
+    // edges fall between pixels and the software renderer takes each cell for a rectangle copy.
+    auto picture = Texture::create(8, 8, {255, 255, 255, 255});
+    constexpr int cols = 4, rows = 8;
+    const float x0 = 16.6f, y0 = 33.3f, w = 166.7f, h = 333.4f;
+    std::vector<RenderVertex> v;
+    std::vector<int> idx;
+    for (int j = 0; j <= rows; ++j) {
+        for (int i = 0; i <= cols; ++i) {
+            const float u = static_cast<float>(i) / cols, t = static_cast<float>(j) / rows;
+            v.push_back({x0 + w * u, y0 + h * t, {255, 255, 255, 255}, u, t});
+        }
+    }
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < cols; ++i) {
+            const int a = j * (cols + 1) + i, b = a + 1, d = a + cols + 1, e = d + 1;
+            idx.insert(idx.end(), {a, b, e, a, e, d});
+        }
+    }
+    r.drawTriangles(picture.get(), v, idx, BlendMode::Alpha);
+    auto shot = Texture::create(200, 400);
+    ASSERT_TRUE(r.readPixels({0, 0, 200, 400}, *shot));
+    int dark = 0;
+    for (int y = 35; y < 365; ++y) {
+        for (int x = 18; x < 182; ++x) {
+            dark += shot->pixel(x, y).r < 250 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(dark, 0) << "no pixel between the cells is left undrawn";
+}
+
 TEST(Render, WaterShowsItsPictureMirroredBelowTheWaterLine) {
     Scene s(200, 400);
     addCamera(s, {0, 0, 0, 1});
@@ -208,6 +244,55 @@ TEST(Render, WaterShowsItsPictureMirroredBelowTheWaterLine) {
     const auto below = pixelAt(*shot, {100, 100});
     EXPECT_GT(below.r, 150) << "the upper half of the picture shows below the line";
     EXPECT_LT(below.b, 40);
+}
+
+TEST(Render, WaterKeepsToWhatItsCameraSawAndFadesAtTheShore) {
+    Scene s(200, 400);
+    addCamera(s, {0, 0, 0, 1});
+    // A wider capture, as the water's own camera is: the sky covers only the screen's width and
+    // the upper half, so past the sides and below the line the picture is black.
+    auto& capture = s.harness.world().createObject("Capture");
+    capture.transform().localPosition = {100, 0, -10};
+    auto& cam = capture.addComponent<Camera>();
+    cam.orthographicSize = 6;
+    cam.backgroundColor = {0, 0, 0, 1};
+    cam.targetTexture = Texture::createRenderTarget(60, 120);
+    cam.cullingMask = 1u << 3;
+    auto top = quadMesh(1, {1, 1, 1, 1});
+    for (auto& v : top->vertices) {
+        v.x = v.x > 0 ? 2.5f : -2.5f;
+        v.y = v.y > 0 ? 5.0f : 0.0f;
+    }
+    auto& sky = addMesh(s, "Sky", top, "Unlit/Texture");
+    sky.transform().localPosition = {100, 0, 0};
+    sky.getComponent<MeshRenderer>()->layer = 3;
+    auto plane = quadMesh(1, {1, 1, 1, 1});
+    plane->vertices = {{-3, 6, 0}, {3, 6, 0}, {3, -6, 0}, {-3, -6, 0}};
+    plane->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    auto& water = addMesh(s, "Water", plane, "Unlit/WaterShader");
+    auto& r = *water.getComponent<MeshRenderer>();
+    r.sharedMaterial()->mainTexture = cam.targetTexture;
+    r.material->setFloat("_ReflDistort", 0);
+    r.material->setFloat("_WaterHeight", 0.501f);
+    s.harness.frame();
+    auto shot = s.shot();
+    // Deeper water is darker by design: each row is compared with its own middle.
+    EXPECT_GT(pixelAt(*shot, {100, 196}).r, 235) << "no dark seam along the line";
+    for (float y : {196.0f, 150.0f, 100.0f, 20.0f}) {
+        const int middle = pixelAt(*shot, {100, y}).r;
+        for (float x : {0.0f, 1.0f, 198.0f, 199.0f}) {
+            EXPECT_GE(pixelAt(*shot, {x, y}).r, middle - 8) << "no dark seam at " << x << ", " << y;
+        }
+    }
+    // The shore three units (120 pixels) below the line: dry below it, fading into it.
+    r.material->setFloat("_WaterBottom", 0.75f);
+    s.harness.frame();
+    shot = s.shot();
+    EXPECT_GT(pixelAt(*shot, {100, 180}).r, 235);
+    const auto nearShore = pixelAt(*shot, {100, 88});
+    EXPECT_GT(nearShore.r, 10);
+    EXPECT_LT(nearShore.r, 200);
+    EXPECT_EQ(pixelAt(*shot, {100, 60}), (Color32{0, 0, 0, 255})) << "no water past the shore";
 }
 
 TEST(Render, NormalsFollowTheSurfaceAndBadTrianglesAreSkipped) {

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 
@@ -180,6 +181,17 @@ public:
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
         }
+        if (!hardware_) {
+            // The software renderer copies each axis-aligned cell as a rectangle whose corner and
+            // size it truncates apart, so neighbouring cells at fractional pixels leave a
+            // one-pixel gap between them. Whole-pixel corners, shared by both cells, close it.
+            snapped_.assign(vertices.begin(), vertices.end());
+            for (RenderVertex& v : snapped_) {
+                v.x = std::round(v.x);
+                v.y = std::round(v.y);
+            }
+            vertices = snapped_;
+        }
         SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
                            static_cast<int>(vertices.size()), indices.empty() ? nullptr : indices.data(),
                            static_cast<int>(indices.size()));
@@ -320,6 +332,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::uint64_t id_ = g_nextRendererId++;
     std::vector<std::uint8_t> scratch_;
+    std::vector<RenderVertex> snapped_;
 };
 
 } // namespace

@@ -205,12 +205,45 @@ void drawWater(MeshRenderer& mr, const Projection& proj, Renderer& renderer) {
     if (waterHeight > 0 && uvB.y != uvT.y) {
         s0 = std::clamp((waterHeight - uvT.y) / (uvB.y - uvT.y), 0.0f, 1.0f);
     }
+    // A shore, when given, ends the rows early and the water fades out towards it.
+    const float bottom = material->getFloat("_WaterBottom", -1.0f);
+    float s1 = 1;
+    if (bottom >= 0 && uvB.y != uvT.y) {
+        s1 = std::clamp((bottom - uvT.y) / (uvB.y - uvT.y), s0, 1.0f);
+    }
+    const bool shore = s1 < 1;
+    // The captured picture holds only what its camera sees on screen: past the screen's sides it
+    // is the bare background, and at the water line it is the water itself. Samples stay a texel
+    // and a half inside, or a dark seam shows along the sides and the line.
+    float uMin = 0, uMax = 1, vMin = 0, vMax = 1;
+    if (picture && picture->width() > 0 && picture->height() > 0) {
+        const float marginU = 1.5f / static_cast<float>(picture->width());
+        const float xL = proj.toPixels(modelView, tl).x, xR = proj.toPixels(modelView, tr).x;
+        const float screenW = static_cast<float>(renderer.currentTargetSize().w);
+        if (std::abs(xR - xL) > 1e-3f) {
+            const float u0 = uvT.x + (0 - xL) / (xR - xL) * (uvTR.x - uvT.x);
+            const float u1 = uvT.x + (screenW - xL) / (xR - xL) * (uvTR.x - uvT.x);
+            uMin = std::clamp(std::min(u0, u1) + marginU, 0.0f, 1.0f);
+            uMax = std::clamp(std::max(u0, u1) - marginU, uMin, 1.0f);
+        }
+        if (waterHeight > 0) {
+            // Deeper rows move away from the line's row, towards the bottom corner's.
+            const float line = 1.0f - waterHeight, deep = 1.0f - uvB.y;
+            const float marginV = 1.5f / static_cast<float>(picture->height());
+            if (deep < line) {
+                vMax = std::clamp(line - marginV, 0.0f, 1.0f);
+            } else {
+                vMin = std::clamp(line + marginV, 0.0f, 1.0f);
+            }
+        }
+    }
     auto& s = scratch();
     s.vertices.resize(static_cast<std::size_t>((cols + 1) * (rows + 1)));
     s.indices.clear();
     for (int j = 0; j <= rows; ++j) {
-        const float sv = lerp(s0, 1.0f, static_cast<float>(j) / rows);
-        const float depthShare = (sv - s0) / std::max(1e-4f, 1 - s0); // 0 at the line, 1 at the bottom
+        const float sv = lerp(s0, s1, static_cast<float>(j) / rows);
+        const float depthShare = (sv - s0) / std::max(1e-4f, s1 - s0); // 0 at the line, 1 at the bottom
+        const float shoreFade = shore ? std::clamp((1 - depthShare) / 0.25f, 0.0f, 1.0f) : 1.0f;
         for (int i = 0; i <= cols; ++i) {
             const float su = static_cast<float>(i) / cols;
             const Vec3 p = lerp(lerp(tl, tr, su), lerp(bl, br, su), sv);
@@ -229,12 +262,12 @@ void drawWater(MeshRenderer& mr, const Projection& proj, Renderer& renderer) {
                 du += (d.r - 0.5f) * amount;
                 dv += (d.g - 0.5f) * amount * 0.5f;
             }
-            v.u = std::clamp(uv.x + du * (0.3f + depthShare), 0.0f, 1.0f);
-            v.v = std::clamp(1.0f - (uv.y + dv * (0.3f + depthShare)), 0.0f, 1.0f);
+            v.u = std::clamp(uv.x + du * (0.3f + depthShare), uMin, uMax);
+            v.v = std::clamp(1.0f - (uv.y + dv * (0.3f + depthShare)), vMin, vMax);
             // Deeper water shows less of the reflection.
             const float fade = 1.0f - 0.35f * depthShare;
             v.color = {channel(tint.r * fade), channel(tint.g * fade), channel(tint.b * fade),
-                       channel(tint.a * transparency)};
+                       channel(tint.a * transparency * shoreFade)};
             s.vertices[static_cast<std::size_t>(j * (cols + 1) + i)] = v;
         }
     }
