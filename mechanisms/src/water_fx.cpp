@@ -142,6 +142,10 @@ void WaterFX::setShaderProperties() {
     material_->setFloat("_xPositionOffset", target->object().worldPosition().x / width * 0.5f + 1);
     material_->setFloat("_transparency", m_transparency);
     material_->setFloat("_distPerspectiveLink", m_perspectiveLink ? 0.0f : 1.0f);
+    // The plane is centred on the water line: the shore lies that share of its height below it.
+    const float halfHeight = std::max(1e-4f, vertices_[0].y);
+    const float share = std::clamp(0.5f + m_shoreDepth / (2 * halfHeight), 0.0f, 1.0f);
+    material_->setFloat("_WaterBottom", m_shoreDepth > 0 ? uv_[0].y + (uv_[3].y - uv_[0].y) * share : -1.0f);
 }
 
 void WaterFX::update() {

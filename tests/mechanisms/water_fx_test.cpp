@@ -100,6 +100,16 @@ TEST_F(WaterFXTest, MovingTheCameraSidewaysMovesTheWaterWithIt) {
                 1e-5f);
 }
 
+TEST_F(WaterFXTest, AShoreEndsTheWaterThatFarBelowItsLine) {
+    load(waterScene(water("Water")));
+    harness().frame();
+    EXPECT_LT(effect().material()->getFloat("_WaterBottom"), 0) << "without a shore: to the bottom";
+    // The plane is 9.6 x 1.2 high on each side of the line: 5.76 below is three quarters down.
+    effect().m_shoreDepth = 5.76f;
+    harness().frame();
+    EXPECT_NEAR(effect().material()->getFloat("_WaterBottom"), 0.75f, 1e-4f);
+}
+
 TEST_F(WaterFXTest, ConfigurationFaultsAreLogged) {
     load(R"({"name": "Water", "objects": [{"name": "Water", "components": [{"type": "WaterFX"}]}]})");
     harness().frames(3);

@@ -38,6 +38,8 @@ public:
     engine::AssetRef m_displacementMap2;
     float m_transparency = 1;
     engine::Color m_waterTint{1, 1, 1, 1};
+    // How far below the water line the shore meets it; the water fades out there. 0: to the bottom.
+    float m_shoreDepth = 0;
 
     WaterFX();
     void update() override;
@@ -65,7 +67,8 @@ public:
             .field("m_displacementMap1", &WaterFX::m_displacementMap1)
             .field("m_displacementMap2", &WaterFX::m_displacementMap2)
             .field("m_transparency", &WaterFX::m_transparency)
-            .field("m_waterTint", &WaterFX::m_waterTint);
+            .field("m_waterTint", &WaterFX::m_waterTint)
+            .field("m_shoreDepth", &WaterFX::m_shoreDepth);
     }
 
 protected:
