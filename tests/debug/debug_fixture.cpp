@@ -10,10 +10,10 @@
 #include "meditation/meditation_types.hpp"
 #include "services/rating/rating_prompt.hpp"
 #include "services/share/share_sheet.hpp"
-#include "services/sound.hpp"
 #include "settings/settings_types.hpp"
 #include "shell/screen_manager.hpp"
 #include "shell/shell_types.hpp"
+#include "test_support/test_content.hpp"
 
 #include <fstream>
 
@@ -30,20 +30,13 @@ std::string sceneText(const std::string& name, const std::string& controller) {
            controller + R"("}]}]})";
 }
 
-void copyTemplate(const fs::path& content, const std::string& name) {
-    const std::string file = name + ".template.json";
-    fs::copy_file(fs::path(ULO_ASSETS_DIR) / "templates" / file, content / "templates" / file);
-}
-
 } // namespace
 
 void DebugTest::SetUp() {
-    content_ = engine::testing::makeTempFolder("ulo-debug-content");
-    fs::create_directories(content_ / "scenes");
-    fs::create_directories(content_ / "templates");
-    copyTemplate(content_, "DarkScreen");
-    copyTemplate(content_, "RatingPrompt");
-    copyTemplate(content_, "ShareSheet");
+    content_ = test_support::makeContentFolder("ulo-debug-content");
+    test_support::copyTemplate(content_, "DarkScreen");
+    test_support::copyTemplate(content_, "RatingPrompt");
+    test_support::copyTemplate(content_, "ShareSheet");
     std::ofstream(content_ / "scenes" / "Guided.scene.json")
         << sceneText("Guided", "MyTravelMeditationScene");
     std::ofstream(content_ / "scenes" / "Soundscape.scene.json")
@@ -59,11 +52,7 @@ void DebugTest::SetUp() {
 
     engine::testing::HarnessOptions o;
     o.contentFolder = content_;
-    harness_ = std::make_unique<engine::testing::Harness>(o);
-    display_ = std::make_unique<engine::Display>(harness_->app(), engine::DisplayConfig{});
-    audio_ = std::make_unique<audio::Engine>(audio::EngineConfig{});
-    services::Sound::install(harness_->app(), *audio_);
-    reporting_ = std::make_unique<services::reporting::ScopedReporting>();
+    app_ = std::make_unique<test_support::HeadlessApp>(o);
     engine::Platform::setReachabilityOverride(engine::NetworkReachability::NotReachable);
     services::rating::RatingPrompt::Instance().resetForTesting();
     freshRecord();
@@ -86,21 +75,14 @@ void DebugTest::TearDown() {
     services::rating::RatingPrompt::Instance().resetForTesting();
     content::DLCManager::ResetForTests();
     shell::ScreenManager::Instance().ResetForTests();
-    reporting_.reset();
-    services::Sound::uninstall();
-    display_.reset();
-    harness_.reset();
-    audio_.reset();
+    app_.reset();
     engine::Platform::setReachabilityOverride(std::nullopt);
     std::error_code ec;
     fs::remove_all(content_, ec);
 }
 
 void DebugTest::freshRecord() {
-    core::GameManager::ResetForTests();
-    std::error_code ec;
-    fs::remove(engine::Platform::persistentDataPath() / "SavedData.json", ec);
-    game().init();
+    test_support::freshRecord();
 }
 
 void DebugTest::openGuided(int step) {
@@ -110,8 +92,8 @@ void DebugTest::openGuided(int step) {
     g.m_currentSelectedStep = step;
     g.m_currentSoundPlayEventName = "Play_Meditation_Voyage_01_Etape_0" + std::to_string(step + 1);
     g.m_currentSoundStopEventName = "Stop_Meditation_Voyage_01_Etape_0" + std::to_string(step + 1);
-    ASSERT_TRUE(harness_->loadScene("Guided"));
-    harness_->frame();
+    ASSERT_TRUE(app_->harness().loadScene("Guided"));
+    app_->harness().frame();
 }
 
 void DebugTest::openSoundscape(int linkedStep) {
@@ -122,13 +104,13 @@ void DebugTest::openSoundscape(int linkedStep) {
     g.m_currentSelectedLinkedStepButtonIndex = linkedStep;
     g.m_currentSoundPlayEventName = "Play_Soundscape_Voyage_01_0" + std::to_string(linkedStep + 1);
     g.m_currentSoundStopEventName = "Stop_Soundscape_Voyage_01_0" + std::to_string(linkedStep + 1);
-    ASSERT_TRUE(harness_->loadScene("Soundscape"));
-    harness_->frame();
+    ASSERT_TRUE(app_->harness().loadScene("Soundscape"));
+    app_->harness().frame();
 }
 
 void DebugTest::openEmpty() {
-    harness_->loadScene("Empty");
-    harness_->frame();
+    app_->harness().loadScene("Empty");
+    app_->harness().frame();
 }
 
 nlohmann::json DebugTest::saved() const {

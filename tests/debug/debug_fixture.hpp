@@ -3,13 +3,10 @@
 // and the debug options made as the launcher makes them; small scenes hold a guided or a soundscape
 // meditation controller, and the rating prompt's template is there.
 
-#include "audio/engine.hpp"
 #include "core/game_manager.hpp"
 #include "debug/debug_options.hpp"
-#include "engine/render/display.hpp"
-#include "engine/testing/harness.hpp"
 #include "services/debug_panel/debug_panel.hpp"
-#include "services/reporting/reporting.hpp"
+#include "test_support/headless_app.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -27,7 +24,7 @@ protected:
     core::GameManager& game() { return core::GameManager::Instance(); }
     services::debug_panel::DebugPanel& panel() { return services::debug_panel::DebugPanel::Instance(); }
     debug::DebugOptions& options() { return *debug::DebugOptions::Current; }
-    engine::testing::Harness& harness() { return *harness_; }
+    engine::testing::Harness& harness() { return app_->harness(); }
 
     // A new progress record (the save file removed), initialised.
     void freshRecord();
@@ -40,10 +37,7 @@ protected:
     nlohmann::json saved() const;
 
     std::filesystem::path content_;
-    std::unique_ptr<engine::testing::Harness> harness_;
-    std::unique_ptr<engine::Display> display_;
-    std::unique_ptr<audio::Engine> audio_;
-    std::unique_ptr<services::reporting::ScopedReporting> reporting_;
+    std::unique_ptr<test_support::HeadlessApp> app_;
 };
 
 } // namespace debug_test

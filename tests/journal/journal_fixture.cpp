@@ -7,10 +7,10 @@
 #include "journal/journal_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
 #include "meditation/meditation_types.hpp"
-#include "services/sound.hpp"
 #include "settings/settings_types.hpp"
 #include "shell/screen_manager.hpp"
 #include "shell/shell_types.hpp"
+#include "test_support/test_content.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -125,11 +125,9 @@ std::string libraryScene() {
 } // namespace
 
 void JournalTest::SetUp() {
-    content_ = engine::testing::makeTempFolder("ulo-journal-content");
-    fs::create_directories(content_ / "scenes");
-    fs::create_directories(content_ / "templates");
-    for (const char* t : {"DarkScreen.template.json", "ShareSheet.template.json"}) {
-        fs::copy_file(fs::path(ULO_ASSETS_DIR) / "templates" / t, content_ / "templates" / t);
+    content_ = test_support::makeContentFolder("ulo-journal-content");
+    for (const char* t : {"DarkScreen", "ShareSheet"}) {
+        test_support::copyTemplate(content_, t);
     }
     std::ofstream(content_ / "scenes" / "TestActivity.scene.json") << activityScene();
     std::ofstream(content_ / "scenes" / "TestInGameJournal.scene.json")
@@ -147,11 +145,7 @@ void JournalTest::SetUp() {
     engine::testing::HarnessOptions options;
     options.contentFolder = content_;
     options.echoLog = std::getenv("ULO_TEST_ECHO_LOG") != nullptr;
-    harness_ = std::make_unique<engine::testing::Harness>(options);
-    display_ = std::make_unique<engine::Display>(harness_->app(), engine::DisplayConfig{});
-    audio_ = std::make_unique<audio::Engine>(audio::EngineConfig{});
-    services::Sound::install(harness_->app(), *audio_);
-    reporting_ = std::make_unique<services::reporting::ScopedReporting>();
+    app_ = std::make_unique<test_support::HeadlessApp>(options);
     freshRecord();
     content::DLCManager::ResetForTests();
     content::DLCManager::Instance().init();
@@ -163,20 +157,13 @@ void JournalTest::TearDown() {
     closeScene();
     content::DLCManager::ResetForTests();
     shell::ScreenManager::Instance().ResetForTests();
-    reporting_.reset();
-    services::Sound::uninstall();
-    display_.reset();
-    harness_.reset();
-    audio_.reset();
+    app_.reset();
     std::error_code ec;
     fs::remove_all(content_, ec);
 }
 
 void JournalTest::freshRecord() {
-    core::GameManager::ResetForTests();
-    std::error_code ec;
-    fs::remove(engine::Platform::persistentDataPath() / "SavedData.json", ec);
-    game().init();
+    test_support::freshRecord();
 }
 
 void JournalTest::playStep(int travel, int step, core::MediatationLength length) {
@@ -190,42 +177,42 @@ void JournalTest::playStep(int travel, int step, core::MediatationLength length)
 }
 
 void JournalTest::open(const std::string& scene) {
-    ASSERT_TRUE(harness_->loadScene(scene));
-    harness_->frame();
+    ASSERT_TRUE(app_->harness().loadScene(scene));
+    app_->harness().frame();
 }
 
 void JournalTest::closeScene() {
-    if (harness_) {
-        harness_->loadScene("Empty");
-        harness_->frame();
+    if (app_) {
+        app_->harness().loadScene("Empty");
+        app_->harness().frame();
     }
 }
 
 void JournalTest::stroke(engine::Vec2 from, engine::Vec2 to, int frames) {
-    harness_->touchDown(from);
-    harness_->frame();
+    app_->harness().touchDown(from);
+    app_->harness().frame();
     for (int i = 1; i <= frames; ++i) {
         const float f = static_cast<float>(i) / static_cast<float>(frames);
-        harness_->touchMove(from + (to - from) * f);
-        harness_->frame();
+        app_->harness().touchMove(from + (to - from) * f);
+        app_->harness().frame();
     }
-    harness_->touchUp(to);
-    harness_->frame();
+    app_->harness().touchUp(to);
+    app_->harness().frame();
 }
 
 void JournalTest::waitStored() {
     // The worker runs on the wall clock, the frames on the virtual one.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (activity() && activity()->isStoring() && std::chrono::steady_clock::now() < until) {
-        harness_->frame();
+        app_->harness().frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    harness_->frame();
+    app_->harness().frame();
 }
 
 int JournalTest::posted(const std::string& event) const {
     return static_cast<int>(std::count_if(
-        audio_->captureLog().begin(), audio_->captureLog().end(),
+        app_->audio().captureLog().begin(), app_->audio().captureLog().end(),
         [&](const audio::CaptureEntry& e) { return e.kind == audio::CallKind::Post && e.name == event; }));
 }
 

@@ -2,13 +2,10 @@
 // A headless application with a display and the audio engine, and small scenes wired as the drawing
 // activity, the two journals and the drawings library are.
 
-#include "audio/engine.hpp"
 #include "core/game_manager.hpp"
-#include "engine/render/display.hpp"
-#include "engine/testing/harness.hpp"
 #include "journal/activity_scene.hpp"
 #include "mechanisms/sand_drawing_effect.hpp"
-#include "services/reporting/reporting.hpp"
+#include "test_support/headless_app.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -22,7 +19,7 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    engine::testing::Harness& harness() { return *harness_; }
+    engine::testing::Harness& harness() { return app_->harness(); }
     core::GameManager& game() { return core::GameManager::Instance(); }
     void freshRecord();
     // The travel and step the activity and the journals are about; the step counted as played.
@@ -32,7 +29,7 @@ public:
     // Opens a test scene and runs the frame of its start.
     void open(const std::string& scene);
     void closeScene();
-    engine::SceneObject* object(const std::string& name) const { return harness_->find(name); }
+    engine::SceneObject* object(const std::string& name) const { return app_->harness().find(name); }
     template <class T>
     T* component(const std::string& objectName) const {
         auto* o = object(objectName);
@@ -51,10 +48,7 @@ public:
     std::filesystem::path dataFolder() const;
 
     std::filesystem::path content_;
-    std::unique_ptr<audio::Engine> audio_;
-    std::unique_ptr<engine::testing::Harness> harness_;
-    std::unique_ptr<engine::Display> display_;
-    std::unique_ptr<services::reporting::ScopedReporting> reporting_;
+    std::unique_ptr<test_support::HeadlessApp> app_;
 };
 
 } // namespace journal_test

@@ -6,10 +6,10 @@
 #include "engine/ui/presentation_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
 #include "meditation/meditation_types.hpp"
-#include "services/sound.hpp"
 #include "settings/settings_types.hpp"
 #include "shell/screen_manager.hpp"
 #include "shell/shell_types.hpp"
+#include "test_support/test_content.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -88,11 +88,8 @@ std::string sceneText(const std::string& name, const std::string& controller) {
 } // namespace
 
 void MeditationTest::SetUp() {
-    content_ = engine::testing::makeTempFolder("ulo-meditation-content");
-    fs::create_directories(content_ / "scenes");
-    fs::create_directories(content_ / "templates");
-    fs::copy_file(fs::path(ULO_ASSETS_DIR) / "templates" / "DarkScreen.template.json",
-                  content_ / "templates" / "DarkScreen.template.json");
+    content_ = test_support::makeContentFolder("ulo-meditation-content");
+    test_support::copyTemplate(content_, "DarkScreen");
     std::ofstream(content_ / "scenes" / "TestMeditation.scene.json")
         << sceneText("TestMeditation", "MyTravelMeditationScene");
     std::ofstream(content_ / "scenes" / "TestSoundscape.scene.json")
@@ -106,11 +103,7 @@ void MeditationTest::SetUp() {
 
     engine::testing::HarnessOptions options;
     options.contentFolder = content_;
-    harness_ = std::make_unique<engine::testing::Harness>(options);
-    display_ = std::make_unique<engine::Display>(harness_->app(), engine::DisplayConfig{});
-    audio_ = std::make_unique<audio::Engine>(audio::EngineConfig{});
-    services::Sound::install(harness_->app(), *audio_);
-    reporting_ = std::make_unique<services::reporting::ScopedReporting>();
+    app_ = std::make_unique<test_support::HeadlessApp>(options);
     engine::Platform::setReachabilityOverride(engine::NetworkReachability::NotReachable);
     freshRecord();
     content::DLCManager::ResetForTests();
@@ -123,21 +116,14 @@ void MeditationTest::TearDown() {
     closeScene();
     content::DLCManager::ResetForTests();
     shell::ScreenManager::Instance().ResetForTests();
-    reporting_.reset();
-    services::Sound::uninstall();
-    display_.reset();
-    harness_.reset();
-    audio_.reset();
+    app_.reset();
     engine::Platform::setReachabilityOverride(std::nullopt);
     std::error_code ec;
     fs::remove_all(content_, ec);
 }
 
 void MeditationTest::freshRecord() {
-    core::GameManager::ResetForTests();
-    std::error_code ec;
-    fs::remove(engine::Platform::persistentDataPath() / "SavedData.json", ec);
-    game().init();
+    test_support::freshRecord();
 }
 
 void MeditationTest::selectStep(int travel, int step, core::MediatationLength length) {
@@ -179,23 +165,23 @@ void MeditationTest::playSteps(int travel, int count, float seconds) {
 }
 
 meditation::MyTravelMeditationScene* MeditationTest::openGuided() {
-    EXPECT_TRUE(harness_->loadScene("TestMeditation"));
-    harness_->frame();
+    EXPECT_TRUE(app_->harness().loadScene("TestMeditation"));
+    app_->harness().frame();
     auto* o = object("Controller");
     return o ? o->getComponent<meditation::MyTravelMeditationScene>() : nullptr;
 }
 
 meditation::MyMeditationScene* MeditationTest::openSoundscape() {
-    EXPECT_TRUE(harness_->loadScene("TestSoundscape"));
-    harness_->frame();
+    EXPECT_TRUE(app_->harness().loadScene("TestSoundscape"));
+    app_->harness().frame();
     auto* o = object("Controller");
     return o ? o->getComponent<meditation::MyMeditationScene>() : nullptr;
 }
 
 void MeditationTest::closeScene() {
-    if (harness_) {
-        harness_->loadScene("Empty");
-        harness_->frame();
+    if (app_) {
+        app_->harness().loadScene("Empty");
+        app_->harness().frame();
     }
 }
 
@@ -218,13 +204,13 @@ mechanisms::SandEffect* MeditationTest::sand() const {
 
 int MeditationTest::posted(const std::string& event) const {
     return static_cast<int>(std::count_if(
-        audio_->captureLog().begin(), audio_->captureLog().end(),
+        app_->audio().captureLog().begin(), app_->audio().captureLog().end(),
         [&](const audio::CaptureEntry& e) { return e.kind == audio::CallKind::Post && e.name == event; }));
 }
 
 std::vector<std::string> MeditationTest::switchStates(const std::string& group) const {
     std::vector<std::string> out;
-    for (const auto& e : audio_->captureLog()) {
+    for (const auto& e : app_->audio().captureLog()) {
         if (e.kind == audio::CallKind::Switch && e.name == group) {
             out.push_back(e.value);
         }
@@ -233,7 +219,7 @@ std::vector<std::string> MeditationTest::switchStates(const std::string& group) 
 }
 
 float MeditationTest::lastParameter(const std::string& name) const {
-    return audio_->parameter(name);
+    return app_->audio().parameter(name);
 }
 
 std::string MeditationTest::requestedScene() const {
@@ -249,7 +235,7 @@ int MeditationTest::logCount(const std::string& fragment) const {
 
 std::vector<std::string> MeditationTest::actions() const {
     std::vector<std::string> out;
-    for (const auto& r : (*reporting_)->recent()) {
+    for (const auto& r : app_->reporting()->recent()) {
         if (r.kind == "event") {
             out.push_back(r.fields.value("category", "") + " / " + r.fields.value("action", ""));
         }
@@ -259,7 +245,7 @@ std::vector<std::string> MeditationTest::actions() const {
 
 std::vector<std::string> MeditationTest::appEvents() const {
     std::vector<std::string> out;
-    for (const auto& r : (*reporting_)->recent()) {
+    for (const auto& r : app_->reporting()->recent()) {
         if (r.kind == "app-event") {
             out.push_back(r.fields.value("name", ""));
         }
@@ -269,7 +255,7 @@ std::vector<std::string> MeditationTest::appEvents() const {
 
 std::vector<std::string> MeditationTest::screenViews() const {
     std::vector<std::string> out;
-    for (const auto& r : (*reporting_)->recent()) {
+    for (const auto& r : app_->reporting()->recent()) {
         if (r.kind == "screen-view") {
             out.push_back(r.fields.value("name", r.fields.value("screen", "")));
         }
@@ -279,7 +265,7 @@ std::vector<std::string> MeditationTest::screenViews() const {
 
 std::int64_t MeditationTest::valueOf(const std::string& action) const {
     std::int64_t value = -1;
-    for (const auto& r : (*reporting_)->recent()) {
+    for (const auto& r : app_->reporting()->recent()) {
         if (r.kind == "event" && r.fields.value("action", "") == action && r.fields.contains("value")) {
             value = r.fields["value"].get<std::int64_t>();
         }

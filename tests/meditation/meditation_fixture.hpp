@@ -3,14 +3,11 @@
 // as a travel's scenes are: pause, resume and stop buttons, the quit panel with its confirm
 // control, the sand hill and the fade image. The shared state is set as the map leaves it.
 
-#include "audio/engine.hpp"
 #include "core/game_manager.hpp"
-#include "engine/render/display.hpp"
-#include "engine/testing/harness.hpp"
 #include "mechanisms/sand_effect.hpp"
 #include "meditation/my_meditation_scene.hpp"
 #include "meditation/my_travel_meditation_scene.hpp"
-#include "services/reporting/reporting.hpp"
+#include "test_support/headless_app.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -26,8 +23,8 @@ protected:
     void TearDown() override;
 
     core::GameManager& game() { return core::GameManager::Instance(); }
-    engine::testing::Harness& harness() { return *harness_; }
-    audio::Engine& sound() { return *audio_; }
+    engine::testing::Harness& harness() { return app_->harness(); }
+    audio::Engine& sound() { return app_->audio(); }
 
     // A new progress record (the save file removed), initialised.
     void freshRecord();
@@ -46,7 +43,7 @@ protected:
     void closeScene();
     void marker(meditation::MeditationScene& scene, const std::string& label);
 
-    engine::SceneObject* object(const std::string& name) const { return harness_->find(name); }
+    engine::SceneObject* object(const std::string& name) const { return app_->harness().find(name); }
     bool active(const std::string& name) const;
     mechanisms::SandEffect* sand() const;
     int posted(const std::string& event) const;
@@ -62,10 +59,7 @@ protected:
     std::int64_t valueOf(const std::string& action) const; // the last report's value, -1 without
 
     std::filesystem::path content_;
-    std::unique_ptr<audio::Engine> audio_;
-    std::unique_ptr<engine::testing::Harness> harness_;
-    std::unique_ptr<engine::Display> display_;
-    std::unique_ptr<services::reporting::ScopedReporting> reporting_;
+    std::unique_ptr<test_support::HeadlessApp> app_;
 };
 
 } // namespace meditation_test
