@@ -5,9 +5,9 @@
 #include "engine/ui/presentation_types.hpp"
 #include "map/map_types.hpp"
 #include "services/rating/rating_prompt.hpp"
-#include "services/sound.hpp"
 #include "shell/screen_manager.hpp"
 #include "shell/shell_types.hpp"
+#include "test_support/test_content.hpp"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -189,16 +189,13 @@ std::string TestMapScene() {
 }
 
 void MapSceneTest::SetUp() {
-    content_ = engine::testing::makeTempFolder("ulo-map-content");
-    fs::create_directories(content_ / "scenes");
-    fs::create_directories(content_ / "templates");
+    content_ = test_support::makeContentFolder("ulo-map-content");
     // The real loading scene, so a request made by the map goes the whole way to the target.
     const fs::path assets = ULO_ASSETS_DIR;
     fs::copy_file(assets / "scenes" / "LoadingScene.scene.json",
                   content_ / "scenes" / "LoadingScene.scene.json");
     for (const char* name : {"DarkScreen", "RatingPrompt"}) {
-        fs::copy_file(assets / "templates" / (std::string(name) + ".template.json"),
-                      content_ / "templates" / (std::string(name) + ".template.json"));
+        test_support::copyTemplate(content_, name);
     }
     engine::registerPresentationTypes();
     shell::registerShellTypes();
@@ -207,10 +204,7 @@ void MapSceneTest::SetUp() {
 
     engine::testing::HarnessOptions options;
     options.contentFolder = content_;
-    harness_ = std::make_unique<engine::testing::Harness>(options);
-    display_ = std::make_unique<engine::Display>(harness_->app(), engine::DisplayConfig{});
-    audio_ = std::make_unique<audio::Engine>(audio::EngineConfig{});
-    services::Sound::install(harness_->app(), *audio_);
+    app_ = std::make_unique<test_support::HeadlessApp>(options, test_support::HeadlessApp::Reporting::None);
     engine::Platform::setReachabilityOverride(engine::NetworkReachability::NotReachable);
     freshRecord();
     content::DLCManager::ResetForTests();
@@ -225,20 +219,14 @@ void MapSceneTest::SetUp() {
 void MapSceneTest::TearDown() {
     content::DLCManager::ResetForTests();
     shell::ScreenManager::Instance().ResetForTests();
-    services::Sound::uninstall();
-    display_.reset();
-    harness_.reset();
-    audio_.reset();
+    app_.reset();
     engine::Platform::setReachabilityOverride(std::nullopt);
     std::error_code ec;
     fs::remove_all(content_, ec);
 }
 
 void MapSceneTest::freshRecord() {
-    core::GameManager::ResetForTests();
-    std::error_code ec;
-    fs::remove(engine::Platform::persistentDataPath() / "SavedData.json", ec);
-    core::GameManager::Instance().init();
+    test_support::freshRecord();
 }
 
 bool MapSceneTest::haveBuiltBucket() {
@@ -281,19 +269,19 @@ void MapSceneTest::openMap() {
         std::ofstream out(content_ / "scenes" / "TestMap.scene.json", std::ios::binary | std::ios::trunc);
         out << TestMapScene();
     }
-    ASSERT_TRUE(harness_->loadScene("TestMap"));
-    harness_->frame();
+    ASSERT_TRUE(app_->harness().loadScene("TestMap"));
+    app_->harness().frame();
     ASSERT_NE(map(), nullptr);
 }
 
 void MapSceneTest::closeMap() {
     std::ofstream(content_ / "scenes" / "Empty.scene.json") << R"({"name": "Empty", "objects": []})";
-    ASSERT_TRUE(harness_->loadScene("Empty"));
-    harness_->frame();
+    ASSERT_TRUE(app_->harness().loadScene("Empty"));
+    app_->harness().frame();
 }
 
 map::StepBtn* MapSceneTest::step(int index) const {
-    engine::SceneObject* o = harness_->find(index == 7 ? "BonusStep" : "Step" + std::to_string(index));
+    engine::SceneObject* o = app_->harness().find(index == 7 ? "BonusStep" : "Step" + std::to_string(index));
     return o ? o->getComponent<map::StepBtn>() : nullptr;
 }
 
@@ -311,7 +299,7 @@ void MapSceneTest::playSteps(int travel, int count) {
 
 int MapSceneTest::posted(const std::string& event) const {
     int n = 0;
-    for (const auto& e : audio_->captureLog()) {
+    for (const auto& e : app_->audio().captureLog()) {
         n += e.kind == audio::CallKind::Post && e.name == event ? 1 : 0;
     }
     return n;
@@ -319,7 +307,7 @@ int MapSceneTest::posted(const std::string& event) const {
 
 std::vector<std::string> MapSceneTest::switchStates(const std::string& group) const {
     std::vector<std::string> out;
-    for (const auto& e : audio_->captureLog()) {
+    for (const auto& e : app_->audio().captureLog()) {
         if (e.kind == audio::CallKind::Switch && e.name == group) {
             out.push_back(e.value);
         }
@@ -330,9 +318,9 @@ std::vector<std::string> MapSceneTest::switchStates(const std::string& group) co
 bool MapSceneTest::requested(const std::string& scene) {
     // The meditation scenes' components are not registered here: the target is named either by
     // the loading scene that cannot open it or by the scene loader that refuses it.
-    harness_->advance(1.0);
-    return harness_->loggedSubstring("Scene \"" + scene + "\" cannot be opened") ||
-           harness_->loggedSubstring("Cannot load scene \"" + scene + "\"");
+    app_->harness().advance(1.0);
+    return app_->harness().loggedSubstring("Scene \"" + scene + "\" cannot be opened") ||
+           app_->harness().loggedSubstring("Cannot load scene \"" + scene + "\"");
 }
 
 bool MapSceneTest::saveFileExists() const {

@@ -4,12 +4,10 @@
 // journal and sand, the seasons and the two bonus touch targets. A travel's real first half (and
 // full half on request) can be put on the device from the built bucket, so its voices really play.
 
-#include "audio/engine.hpp"
 #include "core/game_manager.hpp"
-#include "engine/render/display.hpp"
-#include "engine/testing/harness.hpp"
 #include "map/map_scene.hpp"
 #include "map/step_btn.hpp"
+#include "test_support/headless_app.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -24,8 +22,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    engine::testing::Harness& harness() { return *harness_; }
-    audio::Engine& sound() { return *audio_; }
+    engine::testing::Harness& harness() { return app_->harness(); }
+    audio::Engine& sound() { return app_->audio(); }
     core::GameManager& game() { return core::GameManager::Instance(); }
 
     // A new progress record, initialised (so what a test sets before opening a map stays).
@@ -39,7 +37,7 @@ protected:
     void closeMap();
     map::MapScene* map() const { return map::MapScene::Instance(); }
     map::StepBtn* step(int index) const;
-    engine::SceneObject* object(const std::string& name) const { return harness_->find(name); }
+    engine::SceneObject* object(const std::string& name) const { return app_->harness().find(name); }
     // Marks steps 0 .. count-1 played (and shown), and the next one open.
     void playSteps(int travel, int count);
 
@@ -50,9 +48,7 @@ protected:
     bool requested(const std::string& scene);
 
     std::filesystem::path content_;
-    std::unique_ptr<audio::Engine> audio_;
-    std::unique_ptr<engine::testing::Harness> harness_;
-    std::unique_ptr<engine::Display> display_;
+    std::unique_ptr<test_support::HeadlessApp> app_;
 };
 
 // The scene text of the test map.

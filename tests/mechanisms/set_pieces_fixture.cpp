@@ -6,9 +6,9 @@
 #include "engine/ui/presentation_types.hpp"
 #include "map/map_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
-#include "services/sound.hpp"
 #include "shell/screen_manager.hpp"
 #include "shell/shell_types.hpp"
+#include "test_support/test_content.hpp"
 #include "tone_encoder.hpp"
 
 #include <algorithm>
@@ -202,24 +202,16 @@ std::vector<std::uint8_t> media(double seconds) {
 } // namespace
 
 void SetPiecesTest::SetUp() {
-    content_ = engine::testing::makeTempFolder("ulo-set-pieces");
-    fs::create_directories(content_ / "scenes");
-    fs::create_directories(content_ / "templates");
+    content_ = test_support::makeContentFolder("ulo-set-pieces");
     engine::registerPresentationTypes();
     shell::registerShellTypes();
     map::registerMapTypes();
     mechanisms::registerMechanismsTypes();
     engine::testing::HarnessOptions options;
     options.contentFolder = content_;
-    harness_ = std::make_unique<engine::testing::Harness>(options);
-    display_ = std::make_unique<engine::Display>(harness_->app(), engine::DisplayConfig{});
-    audio_ = std::make_unique<audio::Engine>(audio::EngineConfig{});
-    services::Sound::install(harness_->app(), *audio_);
+    app_ = std::make_unique<test_support::HeadlessApp>(options, test_support::HeadlessApp::Reporting::None);
     engine::Platform::setReachabilityOverride(engine::NetworkReachability::NotReachable);
-    core::GameManager::ResetForTests();
-    std::error_code ec;
-    fs::remove(engine::Platform::persistentDataPath() / "SavedData.json", ec);
-    game().init();
+    test_support::freshRecord();
     content::DLCManager::ResetForTests();
     content::DLCManager::Instance().init();
     shell::ScreenManager::Instance().ResetForTests();
@@ -229,10 +221,7 @@ void SetPiecesTest::SetUp() {
 void SetPiecesTest::TearDown() {
     content::DLCManager::ResetForTests();
     shell::ScreenManager::Instance().ResetForTests();
-    services::Sound::uninstall();
-    display_.reset();
-    harness_.reset();
-    audio_.reset();
+    app_.reset();
     engine::Platform::setReachabilityOverride(std::nullopt);
     core::GameManager::ResetForTests();
     std::error_code ec;
@@ -270,9 +259,9 @@ void SetPiecesTest::loadBank() {
     package.add("voice.ogg", media(2));
     std::string error;
     ASSERT_TRUE(package.write(content_ / "SetPieces.pck", error)) << error;
-    audio_->addBasePath(content_);
-    ASSERT_TRUE(audio_->loadFilePackage("SetPieces.pck"));
-    ASSERT_TRUE(audio_->loadBank("SetPieces.bnk"));
+    app_->audio().addBasePath(content_);
+    ASSERT_TRUE(app_->audio().loadFilePackage("SetPieces.pck"));
+    ASSERT_TRUE(app_->audio().loadBank("SetPieces.bnk"));
 }
 
 void SetPiecesTest::openMap(int travel) {
@@ -281,15 +270,15 @@ void SetPiecesTest::openMap(int travel) {
     game().m_currentSelectedTravelId = std::string(core::TravelIdentifier(travel));
     std::ofstream(content_ / "scenes" / "SetPieceMap.scene.json", std::ios::binary | std::ios::trunc)
         << testMap(travel);
-    ASSERT_TRUE(harness_->loadScene("SetPieceMap"));
-    harness_->frame();
+    ASSERT_TRUE(app_->harness().loadScene("SetPieceMap"));
+    app_->harness().frame();
     ASSERT_NE(map(), nullptr);
 }
 
 void SetPiecesTest::closeMap() {
     std::ofstream(content_ / "scenes" / "Empty.scene.json") << R"({"name": "Empty", "objects": []})";
-    ASSERT_TRUE(harness_->loadScene("Empty"));
-    harness_->frame();
+    ASSERT_TRUE(app_->harness().loadScene("Empty"));
+    app_->harness().frame();
 }
 
 void SetPiecesTest::playSteps(int travel, int count) {
@@ -308,7 +297,7 @@ void SetPiecesTest::backFrom(int travel, int step) {
 }
 
 engine::SceneObject& SetPiecesTest::object(const std::string& name) const {
-    engine::SceneObject* o = harness_->find(name);
+    engine::SceneObject* o = app_->harness().find(name);
     if (!o) {
         throw std::runtime_error("no object " + name);
     }
@@ -326,14 +315,14 @@ float SetPiecesTest::alpha(const std::string& name) const {
 
 int SetPiecesTest::posted(const std::string& event) const {
     int n = 0;
-    for (const auto& e : audio_->captureLog()) {
+    for (const auto& e : app_->audio().captureLog()) {
         n += e.kind == audio::CallKind::Post && e.name == event ? 1 : 0;
     }
     return n;
 }
 
 double SetPiecesTest::postedAt(const std::string& event) const {
-    for (const auto& e : audio_->captureLog()) {
+    for (const auto& e : app_->audio().captureLog()) {
         if (e.kind == audio::CallKind::Post && e.name == event) {
             return e.time;
         }
@@ -343,7 +332,7 @@ double SetPiecesTest::postedAt(const std::string& event) const {
 
 std::vector<std::string> SetPiecesTest::switchStates(const std::string& group) const {
     std::vector<std::string> out;
-    for (const auto& e : audio_->captureLog()) {
+    for (const auto& e : app_->audio().captureLog()) {
         if (e.kind == audio::CallKind::Switch && e.name == group) {
             out.push_back(e.value);
         }
@@ -353,7 +342,7 @@ std::vector<std::string> SetPiecesTest::switchStates(const std::string& group) c
 
 int SetPiecesTest::stops() const {
     int n = 0;
-    for (const auto& e : audio_->captureLog()) {
+    for (const auto& e : app_->audio().captureLog()) {
         n += e.kind == audio::CallKind::Stop ? 1 : 0;
     }
     return n;

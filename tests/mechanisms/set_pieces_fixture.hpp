@@ -3,11 +3,9 @@
 // post (short tones; the voices last two seconds), and small maps that carry one set piece each:
 // the sword in the stone, the bear spirit or the lungs of the Earth, wired as the travel maps are.
 
-#include "audio/engine.hpp"
 #include "core/game_manager.hpp"
-#include "engine/render/display.hpp"
-#include "engine/testing/harness.hpp"
 #include "map/map_scene.hpp"
+#include "test_support/headless_app.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -22,7 +20,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    engine::testing::Harness& harness() { return *harness_; }
+    engine::testing::Harness& harness() { return app_->harness(); }
     core::GameManager& game() { return core::GameManager::Instance(); }
     map::MapScene* map() const { return map::MapScene::Instance(); }
     engine::SceneObject& object(const std::string& name) const;
@@ -38,16 +36,16 @@ protected:
     void playSteps(int travel, int count);
     // As when the guided meditation of `step` was the last scene opened before the map.
     void backFrom(int travel, int step);
-    void advance(double seconds) { harness_->advance(seconds); }
-    bool tap(const std::string& name) { return harness_->tap(name); }
+    void advance(double seconds) { app_->harness().advance(seconds); }
+    bool tap(const std::string& name) { return app_->harness().tap(name); }
 
     int posted(const std::string& event) const;
     // The engine's clock when the event was first posted, or -1.
     double postedAt(const std::string& event) const;
-    double audioTime() const { return audio_->time(); }
+    double audioTime() const { return app_->audio().time(); }
     std::vector<std::string> switchStates(const std::string& group) const;
     int stops() const;
-    void clearCapture() { audio_->clearCaptureLog(); }
+    void clearCapture() { app_->audio().clearCaptureLog(); }
 
     std::vector<std::string> m_missingEvents; // left out of the bank
 
@@ -55,9 +53,7 @@ private:
     void loadBank();
 
     std::filesystem::path content_;
-    std::unique_ptr<audio::Engine> audio_;
-    std::unique_ptr<engine::testing::Harness> harness_;
-    std::unique_ptr<engine::Display> display_;
+    std::unique_ptr<test_support::HeadlessApp> app_;
     bool bankLoaded_ = false;
 };
 

@@ -4,12 +4,14 @@
 
 namespace test_support {
 
-HeadlessApp::HeadlessApp(const engine::testing::HarnessOptions& options) {
+HeadlessApp::HeadlessApp(const engine::testing::HarnessOptions& options, Reporting reporting) {
     harness_ = std::make_unique<engine::testing::Harness>(options);
     display_ = std::make_unique<engine::Display>(harness_->app(), engine::DisplayConfig{});
     audio_ = std::make_unique<audio::Engine>(audio::EngineConfig{});
     services::Sound::install(harness_->app(), *audio_);
-    reporting_ = std::make_unique<services::reporting::ScopedReporting>();
+    if (reporting == Reporting::Own) {
+        reporting_ = std::make_unique<services::reporting::ScopedReporting>();
+    }
 }
 
 HeadlessApp::~HeadlessApp() {

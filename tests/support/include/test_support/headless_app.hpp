@@ -1,6 +1,7 @@
 #pragma once
 // A headless application as the scene tests use it: the harness with a display, the audio engine
-// behind the sound service, and a reporting of its own. Torn down in the reverse order.
+// behind the sound service, and (unless asked not to) a reporting of its own. Torn down in the
+// reverse order.
 
 #include "audio/engine.hpp"
 #include "engine/render/display.hpp"
@@ -13,13 +14,17 @@ namespace test_support {
 
 class HeadlessApp {
 public:
-    explicit HeadlessApp(const engine::testing::HarnessOptions& options);
+    enum class Reporting { Own, None };
+
+    explicit HeadlessApp(const engine::testing::HarnessOptions& options,
+                         Reporting reporting = Reporting::Own);
     ~HeadlessApp();
     HeadlessApp(const HeadlessApp&) = delete;
     HeadlessApp& operator=(const HeadlessApp&) = delete;
 
     engine::testing::Harness& harness() { return *harness_; }
     audio::Engine& audio() { return *audio_; }
+    // Only with Reporting::Own.
     services::reporting::ScopedReporting& reporting() { return *reporting_; }
 
 private:
