@@ -5,8 +5,7 @@
 #include "engine/ui/presentation_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
 #include "shell/screen_manager.hpp"
-
-#include <stdexcept>
+#include "test_support/inline_scene.hpp"
 
 namespace mechanisms_test {
 
@@ -28,20 +27,11 @@ void MechanismsTest::TearDown() {
 }
 
 engine::SceneObject& MechanismsTest::find(const std::string& name) {
-    engine::SceneObject* object = harness_->find(name);
-    if (!object) {
-        throw std::runtime_error("no object " + name);
-    }
-    return *object;
+    return test_support::findObject(*harness_, name);
 }
 
 void MechanismsTest::load(const std::string& document) {
-    std::string error;
-    auto json = engine::parseSceneDocument(document, error);
-    ASSERT_TRUE(json) << error;
-    engine::SceneLoader loader(world(), engine::TypeRegistry::global(), {});
-    const engine::LoadResult result = loader.loadScene(*json, "inline scene");
-    ASSERT_TRUE(result.ok) << result.error;
+    test_support::loadInlineScene(world(), document);
 }
 
 } // namespace mechanisms_test

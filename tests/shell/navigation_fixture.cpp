@@ -2,6 +2,7 @@
 
 #include "engine/ui/presentation_types.hpp"
 #include "shell/shell_types.hpp"
+#include "test_support/inline_scene.hpp"
 
 namespace shell_test {
 
@@ -16,20 +17,11 @@ void NavigationTest::TearDown() {
 }
 
 engine::SceneObject& NavigationTest::find(const std::string& name) {
-    engine::SceneObject* object = harness_->find(name);
-    if (!object) {
-        throw std::runtime_error("no object " + name);
-    }
-    return *object;
+    return test_support::findObject(*harness_, name);
 }
 
 void NavigationTest::load(const std::string& document) {
-    std::string error;
-    auto json = engine::parseSceneDocument(document, error);
-    ASSERT_TRUE(json) << error;
-    engine::SceneLoader loader(world(), engine::TypeRegistry::global(), {});
-    const engine::LoadResult result = loader.loadScene(*json, "inline scene");
-    ASSERT_TRUE(result.ok) << result.error;
+    test_support::loadInlineScene(world(), document);
 }
 
 } // namespace shell_test
