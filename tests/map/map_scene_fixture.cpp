@@ -191,9 +191,7 @@ std::string TestMapScene() {
 void MapSceneTest::SetUp() {
     content_ = test_support::makeContentFolder("ulo-map-content");
     // The real loading scene, so a request made by the map goes the whole way to the target.
-    const fs::path assets = ULO_ASSETS_DIR;
-    fs::copy_file(assets / "scenes" / "LoadingScene.scene.json",
-                  content_ / "scenes" / "LoadingScene.scene.json");
+    test_support::copyScene(content_, "LoadingScene");
     for (const char* name : {"DarkScreen", "RatingPrompt"}) {
         test_support::copyTemplate(content_, name);
     }

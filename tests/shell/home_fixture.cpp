@@ -6,6 +6,7 @@
 #include "services/sound.hpp"
 #include "shell/home_types.hpp"
 #include "shell/screen_manager.hpp"
+#include "test_support/test_content.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -118,14 +119,9 @@ std::string headphoneScene() {
 } // namespace
 
 void HomeTest::SetUp() {
-    content_ = engine::testing::makeTempFolder("ulo-home-content");
-    fs::create_directories(content_ / "scenes");
-    fs::create_directories(content_ / "templates");
-    const fs::path assets = ULO_ASSETS_DIR;
-    fs::copy_file(assets / "scenes" / "LoadingScene.scene.json",
-                  content_ / "scenes" / "LoadingScene.scene.json");
-    fs::copy_file(assets / "templates" / "DarkScreen.template.json",
-                  content_ / "templates" / "DarkScreen.template.json");
+    content_ = test_support::makeContentFolder("ulo-home-content");
+    test_support::copyScene(content_, "LoadingScene");
+    test_support::copyTemplate(content_, "DarkScreen");
     for (const char* name : {"MapScene", "MapScene5", "UloTimerScene", "OtherScene"}) {
         writeFile(content_ / "scenes" / (std::string(name) + ".scene.json"), standIn(name));
     }

@@ -3,6 +3,7 @@
 #include "engine/ui/presentation_types.hpp"
 #include "services/sound.hpp"
 #include "shell/shell_types.hpp"
+#include "test_support/test_content.hpp"
 
 #include <fstream>
 
@@ -30,14 +31,9 @@ std::string standIn(const std::string& name, const std::string& controller) {
 } // namespace
 
 void ShellTest::SetUp() {
-    content_ = engine::testing::makeTempFolder("ulo-shell-content");
-    fs::create_directories(content_ / "scenes");
-    fs::create_directories(content_ / "templates");
-    const fs::path assets = ULO_ASSETS_DIR;
-    fs::copy_file(assets / "scenes" / "LoadingScene.scene.json",
-                  content_ / "scenes" / "LoadingScene.scene.json");
-    fs::copy_file(assets / "templates" / "DarkScreen.template.json",
-                  content_ / "templates" / "DarkScreen.template.json");
+    content_ = test_support::makeContentFolder("ulo-shell-content");
+    test_support::copyScene(content_, "LoadingScene");
+    test_support::copyTemplate(content_, "DarkScreen");
     for (const char* name :
          {"MainScene", "MapScene", "MyTravelMeditationScene", "UloTimerScene", "UloTimerMeditationScene"}) {
         writeFile(content_ / "scenes" / (std::string(name) + ".scene.json"), standIn(name, ""));

@@ -20,6 +20,11 @@ void copyTemplate(const fs::path& content, const std::string& name) {
     fs::copy_file(fs::path(ULO_ASSETS_DIR) / "templates" / file, content / "templates" / file);
 }
 
+void copyScene(const fs::path& content, const std::string& name) {
+    const std::string file = name + ".scene.json";
+    fs::copy_file(fs::path(ULO_ASSETS_DIR) / "scenes" / file, content / "scenes" / file);
+}
+
 void freshRecord() {
     core::GameManager::ResetForTests();
     std::error_code ec;
