@@ -519,11 +519,27 @@ void Dispatcher::cancel(RequestId id) {
     }
     registry_.erase(it->second.key);
     requests_.erase(it);
+    std::vector<Finished> unclaimed;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         toCancel_.push_back(id);
+        // The stop returns once the transfer thread has dropped the transfer and its file, so
+        // nothing of a stopped request is written after it (a package deleted while it downloads).
+        const std::uint64_t wanted = ++passesWanted_;
+        lib().multi_wakeup(static_cast<CURLM*>(multi_));
+        passed_.wait(lock, [&] { return passesDone_ >= wanted || stopping_; });
+        for (auto f = finished_.begin(); f != finished_.end();) {
+            if (f->id == id) {
+                unclaimed.push_back(std::move(*f));
+                f = finished_.erase(f);
+            } else {
+                ++f;
+            }
+        }
     }
-    lib().multi_wakeup(static_cast<CURLM*>(multi_));
+    for (const auto& f : unclaimed) {
+        discardUnclaimed(f.outcome); // it had finished before the stop reached it
+    }
 }
 
 void Dispatcher::waitForPass(std::unique_lock<std::mutex>& lock) {
