@@ -1,17 +1,9 @@
 #include "font_library.hpp"
 
-#include <dlfcn.h>
+#include "engine/dynamic_library.hpp"
 
 namespace engine {
 namespace {
-
-template <typename F>
-void bind(void* library, F& function, const char* name, std::string& missing) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    if (!function) {
-        missing += missing.empty() ? name : std::string(", ") + name;
-    }
-}
 
 struct Loaded {
     FontLibrary api;
@@ -21,22 +13,21 @@ struct Loaded {
 Loaded load() {
     Loaded out;
     // Never closed: fonts stay open until the process ends.
-    void* library = dlopen("libSDL2_ttf-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = dlerror();
-        out.problem = why ? why : "libSDL2_ttf-2.0.so.0 not found";
+    static DynamicLibrary library("libSDL2_ttf-2.0.so.0");
+    if (!library.problem().empty()) {
+        out.problem = library.problem();
         return out;
     }
-    std::string missing;
     FontLibrary& f = out.api;
-    bind(library, f.init, "TTF_Init", missing);
-    bind(library, f.quit, "TTF_Quit", missing);
-    bind(library, f.openFont, "TTF_OpenFont", missing);
-    bind(library, f.closeFont, "TTF_CloseFont", missing);
-    bind(library, f.setFontWrappedAlign, "TTF_SetFontWrappedAlign", missing);
-    bind(library, f.sizeUTF8, "TTF_SizeUTF8", missing);
-    bind(library, f.renderUTF8Blended, "TTF_RenderUTF8_Blended", missing);
-    bind(library, f.renderUTF8BlendedWrapped, "TTF_RenderUTF8_Blended_Wrapped", missing);
+    library.bind(f.init, "TTF_Init");
+    library.bind(f.quit, "TTF_Quit");
+    library.bind(f.openFont, "TTF_OpenFont");
+    library.bind(f.closeFont, "TTF_CloseFont");
+    library.bind(f.setFontWrappedAlign, "TTF_SetFontWrappedAlign");
+    library.bind(f.sizeUTF8, "TTF_SizeUTF8");
+    library.bind(f.renderUTF8Blended, "TTF_RenderUTF8_Blended");
+    library.bind(f.renderUTF8BlendedWrapped, "TTF_RenderUTF8_Blended_Wrapped");
+    const std::string& missing = library.missing();
     if (!missing.empty()) {
         out.problem = "libSDL2_ttf-2.0.so.0 lacks " + missing;
     }
