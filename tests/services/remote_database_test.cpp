@@ -8,8 +8,10 @@
 #include "services/remote/remote_database.hpp"
 #include "services/storage/dispatcher.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace services_test {
@@ -132,10 +134,17 @@ TEST_F(RemoteDatabaseServerTest, APutStoresTheBytesAtTheChildPathWithTheToken) {
     EXPECT_TRUE(answer->ok) << answer->failure;
     EXPECT_EQ(answer->httpStatus, 201);
     EXPECT_EQ(readFile(root / "users_EN" / "9e107d9d372bb6826bd81d3542a419d6.json"), kRecord);
-    const std::string access = readFile(server->prefix() / "access.log");
-    EXPECT_NE(access.find("PUT /users_EN/9e107d9d372bb6826bd81d3542a419d6.json 201 application/json"),
-              std::string::npos)
-        << access;
+    // nginx writes its access line after the answer has gone out, so give it a moment.
+    const std::string expected = "PUT /users_EN/9e107d9d372bb6826bd81d3542a419d6.json 201 application/json";
+    std::string access;
+    for (int tries = 0; tries < 250; ++tries) {
+        access = readFile(server->prefix() / "access.log");
+        if (access.find(expected) != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(access.find(expected), std::string::npos) << access;
     EXPECT_FALSE(h.loggedSubstring(kToken));
 }
 
