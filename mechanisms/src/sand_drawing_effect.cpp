@@ -3,6 +3,7 @@
 #include "engine/input.hpp"
 #include "engine/platform.hpp"
 #include "engine/render/camera.hpp"
+#include "main_camera_view.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,17 +15,6 @@ namespace {
 
 constexpr float kMaxStrokeJump = 1;   // world units between two frames beyond which nothing is drawn
 constexpr float kStampSpacing = 0.1f; // world units between two stamps of a stroke
-
-void viewOf(float& halfHeight, float& aspect) {
-    halfHeight = 5;
-    aspect = 1080.0f / 1920.0f;
-    if (const engine::Camera* camera = engine::Camera::main()) {
-        halfHeight = camera->orthographicSize;
-        if (camera->aspect() > 0) {
-            aspect = camera->aspect();
-        }
-    }
-}
 
 } // namespace
 
@@ -90,7 +80,7 @@ float SandDrawingEffect::depth(int row, int column) const {
 
 void SandDrawingEffect::updateQuad2(bool init) {
     float s = 5, aspect = 1;
-    viewOf(s, aspect);
+    detail::viewOf(s, aspect);
     const float k = m_sizeCoef;
     halfW_ = s * aspect * k;
     halfH_ = s * k;
@@ -141,7 +131,7 @@ void SandDrawingEffect::fitFrame(float aspect) {
     const float k = m_sizeCoef;
     frame->transform().localScale = {aspect * k * 1.15f, object().transform().localScale.y * k * 1.16f, 1};
     float s = 5, ignored = 1;
-    viewOf(s, ignored);
+    detail::viewOf(s, ignored);
     auto* filter = frame->getComponent<engine::MeshFilter>();
     if (!frame->getComponent<engine::MeshRenderer>() ||
         (filter && filter->mesh && filter->mesh != frameQuad_) || s == frameHalf_) {

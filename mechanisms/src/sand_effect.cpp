@@ -3,6 +3,7 @@
 #include "core/game_manager.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/particles.hpp"
+#include "main_camera_view.hpp"
 #include "services/sound.hpp"
 
 #include <algorithm>
@@ -18,19 +19,6 @@ constexpr int Middle = (SandEffect::m_upperQuadCount + 1) / 2; // 161: the crest
 bool audioSuspended() {
     const auto* sound = services::Sound::engine();
     return sound && sound->suspended();
-}
-
-// Half the visible height and the width over height of the main camera (a portrait screen when
-// there is none yet).
-void viewOf(float& halfHeight, float& aspect) {
-    halfHeight = 5;
-    aspect = 1080.0f / 1920.0f;
-    if (const engine::Camera* camera = engine::Camera::main()) {
-        halfHeight = camera->orthographicSize;
-        if (camera->aspect() > 0) {
-            aspect = camera->aspect();
-        }
-    }
 }
 
 } // namespace
@@ -128,7 +116,7 @@ void SandEffect::update() {
 
 void SandEffect::UpdateQuad() {
     float s = 5, aspect = 1;
-    viewOf(s, aspect);
+    detail::viewOf(s, aspect);
     const float w = s * aspect;
     const float a = m_accumSandHeight;
     const float m = m_hillMaxHeight;
