@@ -52,6 +52,7 @@ TEST(ScenarioScript, RefusesMistakesWithTheirLine) {
         {"debug-panel on\n", "line 1: usage: debug-panel"},
         {"expect-report\n", "line 1: usage: expect-report KIND [\"text\"]"},
         {"expect-report screen-view \"Map Scene\" extra\n", "line 1: usage: expect-report KIND [\"text\"]"},
+        {"expect-file\n", "line 1: usage: expect-file PATH"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -13,6 +13,7 @@
 #include <SDL_keyboard.h>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -359,6 +360,21 @@ bool Runner::step(const Command& c, std::string& failure) {
             return false;
         }
         return true;
+    case Op::ExpectFile: {
+        // A file the application keeps, such as a drawing, by its path in the data folder.
+        const auto path = engine::Platform::persistentDataPath() / a[0];
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec) {
+            failure = "there is no " + path.string();
+            return false;
+        }
+        if (size == 0) {
+            failure = path.string() + " is empty";
+            return false;
+        }
+        return true;
+    }
     case Op::ExpectSaved: {
         nlohmann::json value;
         if (!savedValue(a[0], value, failure)) {

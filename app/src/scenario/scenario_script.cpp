@@ -49,6 +49,7 @@ const std::vector<Signature>& signatures() {
         {"expect-switch", Op::ExpectSwitch, {Arg::Word, Arg::Word}, {}, "expect-switch GROUP STATE"},
         {"expect-saved", Op::ExpectSaved, {Arg::Word, Arg::Json}, {}, "expect-saved MEMBER VALUE"},
         {"expect-report", Op::ExpectReport, {Arg::Word}, {Arg::Text}, "expect-report KIND [\"text\"]"},
+        {"expect-file", Op::ExpectFile, {Arg::Path}, {}, "expect-file PATH"},
         {"screenshot", Op::Screenshot, {Arg::Path}, {}, "screenshot FILE"},
         {"capture-audio", Op::CaptureAudio, {Arg::Path}, {}, "capture-audio FILE"},
         {"start-scene", Op::StartScene, {Arg::Name}, {}, "start-scene NAME"},

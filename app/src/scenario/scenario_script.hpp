@@ -31,6 +31,7 @@ enum class Op {
     ExpectSwitch,
     ExpectSaved,
     ExpectReport,
+    ExpectFile,
     Screenshot,
     // Set-up, named before the first command that runs frames:
     CaptureAudio,
