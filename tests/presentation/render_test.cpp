@@ -215,6 +215,52 @@ TEST(Render, AGridOfCellsAtFractionalPixelsLeavesNoSeams) {
     EXPECT_EQ(dark, 0) << "no pixel between the cells is left undrawn";
 }
 
+TEST(Render, AScreenSizedPictureAtFullResolutionDrawsWhole) {
+    // A tall screen's worth of triangle and picture was beyond the software rasteriser: it read
+    // outside the picture and crashed. Quarters of distinct colours show each part lands right.
+    constexpr int w = 1080, h = 1920;
+    Scene s(w, h);
+    Renderer& r = s.display->renderer();
+    r.setTarget(nullptr);
+    r.clear({0, 0, 0, 1});
+    auto picture = Texture::create(w, h, {255, 0, 0, 255});
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool right = x >= w / 2, low = y >= h / 2;
+            picture->setPixel(x, y,
+                              {static_cast<std::uint8_t>(right ? 0 : 255),
+                               static_cast<std::uint8_t>(low ? 255 : 0),
+                               static_cast<std::uint8_t>(right ? 255 : 0), 255});
+        }
+    }
+    const Color32 white{255, 255, 255, 255};
+    const std::vector<RenderVertex> corners = {
+        {0, 0, white, 0, 0}, {w, 0, white, 1, 0}, {w, h, white, 1, 1}, {0, h, white, 0, 1}};
+    struct Case {
+        const char* what;
+        std::vector<int> indices;
+    };
+    for (const Case& c : {Case{"one triangle", {0, 1, 3}}, Case{"the water's quad", {0, 1, 3, 1, 2, 3}}}) {
+        r.clear({0, 0, 0, 1});
+        r.drawTriangles(picture.get(), corners, c.indices, BlendMode::Alpha);
+        auto shot = Texture::create(w, h);
+        ASSERT_TRUE(r.readPixels({0, 0, w, h}, *shot));
+        EXPECT_EQ(shot->pixel(100, 100), (Color32{255, 0, 0, 255})) << c.what;
+        EXPECT_EQ(shot->pixel(700, 100), (Color32{0, 0, 255, 255})) << c.what;
+        EXPECT_EQ(shot->pixel(100, 1100), (Color32{255, 255, 0, 255})) << c.what;
+        if (c.indices.size() == 6) {
+            EXPECT_EQ(shot->pixel(1000, 1800), (Color32{0, 255, 255, 255})) << c.what;
+            int undrawn = 0;
+            for (int y = 0; y < h; y += 7) {
+                for (int x = 0; x < w; x += 7) {
+                    undrawn += shot->pixel(x, y) == Color32{0, 0, 0, 255} ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(undrawn, 0) << "the parts meet without gaps";
+        }
+    }
+}
+
 TEST(Render, WaterShowsItsPictureMirroredBelowTheWaterLine) {
     Scene s(200, 400);
     addCamera(s, {0, 0, 0, 1});
@@ -339,6 +385,28 @@ TEST(Display, HeadlessScreenshotsAreWrittenAsPng) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width(), 120);
     EXPECT_EQ(t->pixel(60, 100), (Color32{51, 102, 153, 255}));
+}
+
+TEST(Display, AWorldReadbackIsTheFramesWorldWithoutTheInterface) {
+    Scene s(120, 200);
+    addCamera(s, {0, 0, 1, 1});
+    addMesh(s, "Quad", quadMesh(2, {1, 0, 0, 1}), "Unlit/Texture");
+    s.rect(s.canvas(), "Veil", {0, 0}, {4000, 4000}).addComponent<Image>().setColor({1, 1, 1, 1});
+    TexturePtr world, outside;
+    int served = 0;
+    s.display->requestWorldReadback({40, 80, 40, 40}, [&](TexturePtr t) { world = std::move(t), ++served; });
+    s.display->requestWorldReadback({500, 500, 10, 10}, [&](TexturePtr t) { outside = std::move(t), ++served; });
+    s.harness.frame(); // headless and not drawing every frame: a pending read-back draws it
+    ASSERT_EQ(served, 2);
+    ASSERT_TRUE(world);
+    EXPECT_EQ(world->width(), 40);
+    for (const auto& [x, y] : {std::pair{0, 0}, {39, 39}, {20, 20}}) {
+        EXPECT_EQ(world->pixel(x, y), (Color32{255, 0, 0, 255})) << "the mesh, not the veil over it";
+    }
+    EXPECT_FALSE(outside);
+    EXPECT_EQ(pixelAt(*s.shot(), {60, 100}), (Color32{255, 255, 255, 255})) << "the interface is drawn after";
+    s.harness.frame();
+    EXPECT_EQ(served, 2) << "each request is served once";
 }
 
 TEST(Display, AResizedHeadlessOutputDrawsWholeAtItsNewSize) {

@@ -3,10 +3,12 @@
 #include "engine/log.hpp"
 
 #include <SDL.h>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 namespace engine {
 
@@ -65,6 +67,62 @@ struct OffscreenSurface {
         *this = {};
     }
 };
+
+// SDL 2.26's software rasteriser carries a textured triangle's texel coordinates times its doubled,
+// sub-pixel area in 32-bit integers: past about 2^28 (pixel area times texel extent) they wrap and it
+// reads outside the picture (a screen-sized picture at 1080 x 1920 crashes). Half that is safe.
+constexpr double kMaxAreaTimesTexels = static_cast<double>(1 << 27);
+
+bool fitsRasteriser(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c, int tw, int th) {
+    const double area = std::abs(static_cast<double>(b.x - a.x) * (c.y - a.y) -
+                                 static_cast<double>(c.x - a.x) * (b.y - a.y)) /
+                        2;
+    double texels = 1;
+    for (const RenderVertex* v : {&a, &b, &c}) {
+        texels = std::max(
+            {texels, std::abs(static_cast<double>(v->u)) * tw, std::abs(static_cast<double>(v->v)) * th});
+    }
+    return !(area * texels > kMaxAreaTimesTexels); // a NaN corner is left to SDL as it was
+}
+
+RenderVertex midpoint(const RenderVertex& a, const RenderVertex& b) {
+    auto mix = [](std::uint8_t p, std::uint8_t q) {
+        return static_cast<std::uint8_t>((p + q + 1) / 2);
+    };
+    return {(a.x + b.x) / 2,
+            (a.y + b.y) / 2,
+            {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+             mix(a.color.a, b.color.a)},
+            (a.u + b.u) / 2,
+            (a.v + b.v) / 2};
+}
+
+// Halves the triangle across its longest edge until each part fits, keeping the winding. The new
+// corners lie on the old edges, so neighbours meet without a gap.
+void splitToFit(const RenderVertex& a, const RenderVertex& b, const RenderVertex& c, int tw, int th,
+                int depth, std::vector<RenderVertex>& out) {
+    if (depth == 0 || fitsRasteriser(a, b, c, tw, th)) {
+        out.insert(out.end(), {a, b, c});
+        return;
+    }
+    auto length = [](const RenderVertex& p, const RenderVertex& q) {
+        return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+    };
+    const float ab = length(a, b), bc = length(b, c), ca = length(c, a);
+    if (ab >= bc && ab >= ca) {
+        const RenderVertex m = midpoint(a, b);
+        splitToFit(a, m, c, tw, th, depth - 1, out);
+        splitToFit(m, b, c, tw, th, depth - 1, out);
+    } else if (bc >= ca) {
+        const RenderVertex m = midpoint(b, c);
+        splitToFit(a, b, m, tw, th, depth - 1, out);
+        splitToFit(a, m, c, tw, th, depth - 1, out);
+    } else {
+        const RenderVertex m = midpoint(c, a);
+        splitToFit(a, b, m, tw, th, depth - 1, out);
+        splitToFit(m, b, c, tw, th, depth - 1, out);
+    }
+}
 
 SDL_BlendMode toSdl(BlendMode blend) {
     switch (blend) {
@@ -191,6 +249,10 @@ public:
                 v.y = std::round(v.y);
             }
             vertices = snapped_;
+            if (t && splitOversized(t, vertices, indices)) {
+                vertices = split_;
+                indices = {};
+            }
         }
         SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
                            static_cast<int>(vertices.size()), indices.empty() ? nullptr : indices.data(),
@@ -303,6 +365,44 @@ private:
         return dev->texture;
     }
 
+    // Fills split_ (unindexed) when a triangle is too large for the software rasteriser.
+    bool splitOversized(SDL_Texture* texture, std::span<const RenderVertex> vertices,
+                        std::span<const int> indices) {
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) {
+            return false;
+        }
+        const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+        auto at = [&](std::size_t k) -> const RenderVertex* {
+            const std::size_t i = indices.empty() ? k : static_cast<std::size_t>(indices[k]);
+            return i < vertices.size() ? &vertices[i] : nullptr;
+        };
+        std::size_t first = count;
+        for (std::size_t k = 0; k + 2 < count; k += 3) {
+            const RenderVertex *a = at(k), *b = at(k + 1), *c = at(k + 2);
+            if (!a || !b || !c) {
+                return false; // SDL refuses the whole call, as before
+            }
+            if (!fitsRasteriser(*a, *b, *c, tw, th)) {
+                first = k;
+                break;
+            }
+        }
+        if (first == count) {
+            return false;
+        }
+        split_.clear();
+        for (std::size_t k = 0; k + 2 < count; k += 3) {
+            const RenderVertex *a = at(k), *b = at(k + 1), *c = at(k + 2);
+            if (k < first) {
+                split_.insert(split_.end(), {*a, *b, *c});
+            } else {
+                splitToFit(*a, *b, *c, tw, th, 24, split_);
+            }
+        }
+        return true;
+    }
+
     // SDL's software renderer samples triangles unfiltered; a render target drawn larger than it is
     // would show its pixels as steps. Stretching it first (that copy is filtered) smooths them.
     SDL_Texture* smoothedTarget(const Texture& texture, SDL_Texture* source) {
@@ -333,6 +433,7 @@ private:
     std::uint64_t id_ = g_nextRendererId++;
     std::vector<std::uint8_t> scratch_;
     std::vector<RenderVertex> snapped_;
+    std::vector<RenderVertex> split_;
 };
 
 } // namespace
