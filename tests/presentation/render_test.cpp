@@ -395,7 +395,8 @@ TEST(Display, AWorldReadbackIsTheFramesWorldWithoutTheInterface) {
     TexturePtr world, outside;
     int served = 0;
     s.display->requestWorldReadback({40, 80, 40, 40}, [&](TexturePtr t) { world = std::move(t), ++served; });
-    s.display->requestWorldReadback({500, 500, 10, 10}, [&](TexturePtr t) { outside = std::move(t), ++served; });
+    s.display->requestWorldReadback({500, 500, 10, 10},
+                                    [&](TexturePtr t) { outside = std::move(t), ++served; });
     s.harness.frame(); // headless and not drawing every frame: a pending read-back draws it
     ASSERT_EQ(served, 2);
     ASSERT_TRUE(world);

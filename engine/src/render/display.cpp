@@ -317,7 +317,32 @@ void Display::renderNow() {
     renderer_->clear(config_.clearColor);
     renderAllCameras(*renderer_);
     renderer_->setTarget(nullptr);
+    serveReadbacks();
     renderCanvases(*renderer_);
+}
+
+void Display::requestWorldReadback(RectI rect, std::function<void(TexturePtr)> done) {
+    readbacks_.push_back({rect, std::move(done)});
+}
+
+void Display::serveReadbacks() {
+    if (readbacks_.empty()) {
+        return;
+    }
+    auto requests = std::move(readbacks_);
+    readbacks_.clear();
+    for (auto& r : requests) {
+        TexturePtr picture;
+        if (r.rect.w > 0 && r.rect.h > 0) {
+            picture = Texture::create(r.rect.w, r.rect.h);
+            if (!renderer_->readPixels(r.rect, *picture)) {
+                picture = nullptr;
+            }
+        }
+        if (r.done) {
+            r.done(std::move(picture));
+        }
+    }
 }
 
 TexturePtr Display::capture() {
@@ -350,7 +375,7 @@ void Display::resize(int width, int height) {
 }
 
 void Display::onRender() {
-    if (!window_ && !config_.renderEveryFrame && screenshots_.empty()) {
+    if (!window_ && !config_.renderEveryFrame && screenshots_.empty() && readbacks_.empty()) {
         return; // headless: pictures only when asked for
     }
     const bool staged = enterFrame();

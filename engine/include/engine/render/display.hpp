@@ -2,9 +2,9 @@
 // The display: the window (or, headless, an off-screen surface), its renderer, and the frame
 // hooks that make the engine draw and listen.
 //   PlatformEvents  the user-interface event system sends this frame's pointer events
-//   Render          cameras into their targets, cameras onto the screen, canvases; screenshots;
-//                   present. Headless frames draw only when a picture is asked for (or always,
-//                   with renderEveryFrame).
+//   Render          cameras into their targets, cameras onto the screen, world read-backs,
+//                   canvases; screenshots; present. Headless frames draw only when a picture is
+//                   asked for (or always, with renderEveryFrame).
 //   EndOfFrame      SDL events are read into Input for the next frame: mouse as touch 0, fingers
 //                   as touches 1.., keys, typed text, wheel, focus, minimise, resize, quit.
 // A window of another shape than the portrait frame (1080 x 1920) shows the frame whole, centred,
@@ -79,6 +79,11 @@ public:
     // Writes a PNG of the frame drawn in this frame's render step; false if it cannot be written.
     void requestScreenshot(std::filesystem::path path, std::function<void(bool)> done = {});
     bool screenshotPending() const { return !screenshots_.empty(); }
+    // Hands over a rectangle (frame pixels from the top left) of this frame's world drawing: read in
+    // the render step once every camera has drawn and before the interface, so a picture of the
+    // world costs no second drawing. Null when the rectangle lies outside the frame. Headless frames
+    // draw when one is pending.
+    void requestWorldReadback(RectI rect, std::function<void(TexturePtr)> done);
     // Headless: draw at another size (the window's size follows the user).
     void resize(int width, int height);
     // Where the portrait frame sits in the output, and output pixels (top left) to frame pixels
@@ -95,6 +100,7 @@ private:
     void composeFrame();
     void featherSeams();
     void sampleFrameEdges();
+    void serveReadbacks();
 
     Application& app_;
     DisplayConfig config_;
@@ -105,6 +111,11 @@ private:
         std::function<void(bool)> done;
     };
     std::vector<Request> screenshots_;
+    struct Readback {
+        RectI rect;
+        std::function<void(TexturePtr)> done;
+    };
+    std::vector<Readback> readbacks_;
     bool videoStarted_ = false;
     std::vector<long long> fingers_; // SDL finger id by touch index - 1; -1 when free
     std::vector<ScopedSubscription> hooks_;
