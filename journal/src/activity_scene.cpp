@@ -143,19 +143,30 @@ ScreenRect ActivityScene::GUIRectWithObject(engine::SceneObject& go) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-engine::TexturePtr ActivityScene::GetSnapShot() {
-    auto* display = engine::Display::current();
-    if (!m_targetCamera || !m_objectToShot || !display) {
-        return nullptr;
+engine::RectI ActivityScene::captureRect() const {
+    if (!m_targetCamera || !m_objectToShot) {
+        return {};
     }
     const ScreenRect r = GUIRectWithObject(*m_objectToShot);
     const int width = static_cast<int>(r.width);
     const int height = static_cast<int>(r.height);
-    const int screenW = m_targetCamera->pixelWidth();
     const int screenH = m_targetCamera->pixelHeight();
-    if (width <= 0 || height <= 0 || screenW <= 0 || screenH <= 0) {
+    if (width <= 0 || height <= 0 || m_targetCamera->pixelWidth() <= 0 || screenH <= 0) {
+        return {};
+    }
+    // The rectangle is from the bottom left; the renderer reads from the top left.
+    return {static_cast<int>(r.x), screenH - static_cast<int>(r.y) - height, width, height};
+}
+
+engine::TexturePtr ActivityScene::GetSnapShot() {
+    auto* display = engine::Display::current();
+    const engine::RectI from = captureRect();
+    if (!display || from.w <= 0) {
         return nullptr;
     }
+    const int width = from.w, height = from.h;
+    const int screenW = m_targetCamera->pixelWidth();
+    const int screenH = m_targetCamera->pixelHeight();
     auto picture = engine::Texture::create(width, height);
     auto target = engine::Texture::createRenderTarget(screenW, screenH);
     auto& renderer = display->renderer();
@@ -169,8 +180,6 @@ engine::TexturePtr ActivityScene::GetSnapShot() {
     renderer.setTarget(target.get());
     m_targetCamera->render();
     m_targetCamera->cullingMask = mask;
-    // The rectangle is from the bottom left; the renderer reads from the top left.
-    const engine::RectI from{static_cast<int>(r.x), screenH - static_cast<int>(r.y) - height, width, height};
     const bool read = renderer.readPixels(from, *picture);
     renderer.setTarget(previous);
     m_targetCamera->targetTexture = nullptr;
@@ -203,7 +212,29 @@ bool ActivityScene::storeDrawing(bool thenOpenJournal) {
     const int slot = game().getCurrentTravelStepActivityImageId(travel);
     const std::string relative = drawingRelativePath(travel, step, slot).string();
     engine::Log::info("travelStpActivityImageStep : " + relative);
-    const engine::TexturePtr snapshot = GetSnapShot();
+    auto* display = engine::Display::current();
+    const engine::RectI from = captureRect();
+    if (thenOpenJournal && display && from.w > 0 && !m_targetCamera->targetTexture) {
+        // What the camera draws on screen this frame, read before the interface covers it.
+        const engine::Handle<ActivityScene> self(this);
+        display->requestWorldReadback(from, [self, relative, travel](engine::TexturePtr picture) {
+            if (self) {
+                self->submit(picture, relative, travel, true);
+            }
+        });
+        storing_ = true;
+        setValidationEnabled(false);
+        return true;
+    }
+    if (!submit(GetSnapShot(), relative, travel, thenOpenJournal)) {
+        return false;
+    }
+    setValidationEnabled(false);
+    return true;
+}
+
+bool ActivityScene::submit(const engine::TexturePtr& snapshot, const std::string& relative, int travel,
+                           bool thenOpenJournal) {
     if (!snapshot) {
         failed("the drawing could not be captured");
         return false;
@@ -212,7 +243,7 @@ bool ActivityScene::storeDrawing(bool thenOpenJournal) {
     job.width = snapshot->width();
     job.height = snapshot->height();
     job.rgba.assign(snapshot->pixels().begin(), snapshot->pixels().end());
-    job.path = data / relative;
+    job.path = engine::Platform::persistentDataPath() / relative;
     const engine::Handle<ActivityScene> self(this);
     const bool queued = worker_->submit(std::move(job), [self, relative, travel, thenOpenJournal](
                                                             const services::capture::CaptureResult& result) {
@@ -225,7 +256,6 @@ bool ActivityScene::storeDrawing(bool thenOpenJournal) {
         return false;
     }
     storing_ = true;
-    setValidationEnabled(false);
     return true;
 }
 

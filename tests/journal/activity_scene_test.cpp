@@ -4,6 +4,7 @@
 #include "engine/ui/text.hpp"
 #include "journal_fixture.hpp"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace journal_test {
@@ -40,6 +41,43 @@ TEST_F(Activity, ValidationStoresTheDrawingRecordsItAndOpensTheJournal) {
     EXPECT_TRUE(harness().loggedSubstring("currentTravelStepDirectory : "));
     harness().advance(1);
     EXPECT_EQ(requestedScene(), "TravelJournalInGameScene2");
+}
+
+// Pixels whose channels differ by more than the tolerance, leaving out a margin at each side.
+int differingPixels(const engine::Texture& a, const engine::Texture& b, int tolerance, int margin = 0) {
+    int n = 0;
+    for (int y = margin; y < a.height() - margin; ++y) {
+        for (int x = margin; x < a.width() - margin; ++x) {
+            const auto p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance ||
+                         std::abs(p.b - q.b) > tolerance || std::abs(p.a - q.a) > tolerance
+                     ? 1
+                     : 0;
+        }
+    }
+    return n;
+}
+
+TEST_F(Activity, TheStoredPictureIsTheFramesTrayAsDrawingItAgainWouldShowIt) {
+    playStep(1, 2);
+    open("TestActivity");
+    const auto untouched = activity()->GetSnapShot();
+    stroke({150, 400}, {400, 600}, 20);
+    // The picture the validation used to make by drawing the tray a second time.
+    const auto redrawn = activity()->GetSnapShot();
+    ASSERT_TRUE(untouched && redrawn);
+    activity()->OnValidationBtn();
+    waitStored();
+    const auto stored = engine::Texture::loadFile(dataFolder() / kSlot0);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->width(), redrawn->width());
+    ASSERT_EQ(stored->height(), redrawn->height());
+    const int pixels = stored->width() * stored->height();
+    // Only the frame's inner rim, drawn over the tray's edges on screen, may differ.
+    const int rim = stored->width() / 50;
+    EXPECT_LT(differingPixels(*stored, *redrawn, 3, rim), pixels / 200) << "the same picture";
+    EXPECT_LT(differingPixels(*stored, *redrawn, 3), pixels / 20);
+    EXPECT_GT(differingPixels(*stored, *untouched, 12), pixels / 100) << "with the stroke in it";
 }
 
 TEST_F(Activity, TheThirteenthDrawingTakesSlotZeroAgain) {

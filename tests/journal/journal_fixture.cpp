@@ -3,6 +3,7 @@
 #include "content/dlc_manager.hpp"
 #include "core/travels.hpp"
 #include "engine/platform.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/ui/presentation_types.hpp"
 #include "journal/journal_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
@@ -41,9 +42,10 @@ std::string activityScene() {
       {"id": "camera", "name": "Main Camera", "transform": {"position": [0, 0, -10]}, "components": [{"type": "Camera"}]},
       {"id": "light", "name": "Light", "transform": {"rotation": [-38, 28, 0]}, "components": [{"type": "Light"}]},
       {"id": "tray", "name": "Tray", "transform": {"position": [0, 0.3, 0]}, "components": [
-        {"type": "MeshRenderer", "fields": {"shader": "Lit/Diffuse", "texture": "builtin/sand", "color": "#A08860", "layer": 8}},
+        {"type": "MeshRenderer", "fields": {"shader": "Lit/Diffuse", "texture": "builtin/sand", "color": "#A08860", "layer": 8, "sortingOrder": 5}},
         {"type": "SandDrawingEffect", "fields": {"m_frame": {"ref": "frame"}, "m_drawingRadius": 0.2}}]},
-      {"id": "frame", "name": "Frame", "transform": {"position": [0, 0.3, 0]}, "components": [{"type": "MeshRenderer"}]},
+      {"id": "frame", "name": "Frame", "transform": {"position": [0, 0.3, 0]}, "components": [
+        {"type": "MeshRenderer", "fields": {"shader": "Unlit/Texture", "texture": "test/frame.png", "sortingOrder": 6}}]},
       {"id": "canvas", "name": "Canvas", "rect": {}, "components": [{"type": "Canvas"}], "children": [
         )") +
            button("keep", "KeepButton", 380, -900,
@@ -130,6 +132,15 @@ void JournalTest::SetUp() {
         test_support::copyTemplate(content_, t);
     }
     std::ofstream(content_ / "scenes" / "TestActivity.scene.json") << activityScene();
+    // A wooden frame as the tray's: opaque around an opening that meets the tray's edges.
+    auto frame = engine::Texture::create(400, 400, {120, 80, 50, 255});
+    for (int y = 29; y < 371; ++y) {
+        for (int x = 29; x < 371; ++x) {
+            frame->setPixel(x, y, {0, 0, 0, 0});
+        }
+    }
+    fs::create_directories(content_ / "test");
+    frame->savePNG(content_ / "test" / "frame.png");
     std::ofstream(content_ / "scenes" / "TestInGameJournal.scene.json")
         << journalScene("TestInGameJournal", true);
     std::ofstream(content_ / "scenes" / "TestJournal.scene.json") << journalScene("TestJournal", false);

@@ -2,9 +2,11 @@
 // The drawing activity of one travel (one scene per travel, all driven by this class): the user
 // draws in the sand tray while an ambience plays (and, the first time a step index is completed, a
 // spoken tutorial); validating captures the tray's rectangle of the screen, stores it as a PNG in
-// the drawings layout and opens the in-game journal. The picture is encoded and written off the
-// main thread; only a whole file is recorded, and a failed write lets the user try again. When the
-// idle rule is about to quit the application, the drawing in progress is stored first.
+// the drawings layout and opens the in-game journal. A validation reads the tray's rectangle back
+// from the frame's own world drawing (no second drawing, so the frame stays short); the picture is
+// encoded and written off the main thread; only a whole file is recorded, and a failed write lets
+// the user try again. When the idle rule is about to quit the application, the drawing in progress
+// is stored first (captured at once, since no frame follows).
 
 #include "engine/engine.hpp"
 #include "engine/render/camera.hpp"
@@ -61,8 +63,13 @@ protected:
     void onDestroy() override;
 
 private:
-    // Starts storing the tray's picture; false when it could not even start.
+    // Starts storing the tray's picture; false when it could not even start. The validation's
+    // picture comes from this frame's drawing, the idle quit's from a capture made at once.
     bool storeDrawing(bool thenOpenJournal);
+    // The tray's rectangle in frame pixels from the top left; empty when there is none.
+    engine::RectI captureRect() const;
+    bool submit(const engine::TexturePtr& snapshot, const std::string& relative, int travel,
+                bool thenOpenJournal);
     void onStored(const services::capture::CaptureResult& result, const std::string& relative, int travel,
                   bool thenOpenJournal);
     void failed(const std::string& why);
