@@ -53,6 +53,11 @@ void Log::write(LogLevel level, std::string_view text) {
                      text.data());
     }
     if (s.file.is_open()) {
+        // A write that failed (a full disk) leaves the stream failed for good: clear it, so the log
+        // takes up again, with what it held, once there is room.
+        if (!s.file) {
+            s.file.clear();
+        }
         s.file << time << prefix(level) << text << '\n';
         s.file.flush();
     }
