@@ -3,6 +3,7 @@
 #include "engine/reflection.hpp"
 #include "mechanisms/boat_animation.hpp"
 #include "mechanisms/breathe_animation.hpp"
+#include "mechanisms/camera_backdrop.hpp"
 #include "mechanisms/camera_controller.hpp"
 #include "mechanisms/circle_hidders.hpp"
 #include "mechanisms/excalibur_mechanism.hpp"
@@ -38,6 +39,7 @@ void registerMechanismsTypes() {
     types.add<OursCircleHidder>("OursCircleHidder");
     types.add<BreatheAnimation>("BreatheAnimation");
     types.add<WaterFX>("WaterFX");
+    types.add<CameraBackdrop>("CameraBackdrop");
     types.add<SandDrawingEffect>("SandDrawingEffect");
 }
 

@@ -1,7 +1,6 @@
 #include "meditation/meditation_types.hpp"
 
 #include "engine/reflection.hpp"
-#include "meditation/camera_backdrop.hpp"
 #include "meditation/my_meditation_scene.hpp"
 #include "meditation/my_travel_meditation_scene.hpp"
 #include "meditation/quit_meditation_panel.hpp"
@@ -15,7 +14,6 @@ void registerMeditationTypes() {
     types.add<MyMeditationScene>("MyMeditationScene");
     types.add<QuitMeditationPanel>("QuitMeditationPanel");
     types.add<StopMeditationOngoing>("StopMeditationOngoing");
-    types.add<CameraBackdrop>("CameraBackdrop");
 }
 
 } // namespace meditation

@@ -1,13 +1,13 @@
-#include "meditation/camera_backdrop.hpp"
+#include "mechanisms/camera_backdrop.hpp"
 
 #include "engine/render/camera.hpp"
 
-namespace meditation {
+namespace mechanisms {
 
 namespace {
 
-// The picture is drawn as a grid of cells: the software renderer overflows on a triangle as large
-// as a tall screen and reads outside the picture.
+// The picture is drawn as a grid of cells, which the software renderer copies as rectangles:
+// quicker than rasterising two screen-sized triangles.
 constexpr int Columns = 4;
 constexpr int Rows = 8;
 
@@ -66,4 +66,4 @@ void CameraBackdrop::fit() {
     }
 }
 
-} // namespace meditation
+} // namespace mechanisms

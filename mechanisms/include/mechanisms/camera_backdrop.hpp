@@ -1,16 +1,16 @@
 #pragma once
-// A picture that fills the main camera's view, drawn in the world behind what the scene's effects
-// draw there (the user interface always draws over the world). The picture, shader and drawing
-// order are the MeshRenderer's on the same object.
+// A picture that fills the main camera's view, drawn in the world (the user interface always draws
+// over the world): a backdrop behind the scene's effects, or a ground in front of its water. The
+// picture, shader and drawing order are the MeshRenderer's on the same object.
 
 #include "engine/engine.hpp"
 #include "engine/render/mesh.hpp"
 
-namespace meditation {
+namespace mechanisms {
 
 class CameraBackdrop : public engine::Component {
 public:
-    // How far behind the scene's other meshes it sits, along the camera's view.
+    // Its distance along the camera's view (the drawing order decides what covers what).
     float m_depth = 10;
 
     static void reflect(engine::TypeBuilder<CameraBackdrop>& t) {
@@ -29,4 +29,4 @@ private:
     float aspect_ = -1;
 };
 
-} // namespace meditation
+} // namespace mechanisms
