@@ -1,6 +1,8 @@
 // Every audio event, switch and state that the application posts or sets by a literal name must
-// exist in some built bank. The list is kept here; scenes and code that add names add them here.
+// exist in some built bank: the names of every scene file, and those the code spells (found in its
+// sources; the switch states are listed below with their groups, which a scan cannot pair).
 #include "audio/engine.hpp"
+#include "code_audio_names.hpp"
 #include "tools_fixture.hpp"
 
 #include <fstream>
@@ -245,4 +247,129 @@ TEST_F(LiteralNames, AnUnknownNameIsReported) {
     EXPECT_EQ(engine_->postEvent("Play_Nothing_Of_Ours", 1), 0u);
     engine_->setSwitch("Switch_Nothing_Of_Ours", "Etat_1er_fois", 1);
     EXPECT_EQ(complaints_.size(), 2u);
+}
+
+namespace {
+
+constexpr const char* kAudioDemoSource = "app/src/audio_demo.cpp";
+
+const std::vector<const char*>* listedStates(const std::string& group) {
+    for (const auto& [listed, states] : kLiteralSwitches) {
+        if (group == listed) {
+            return &states;
+        }
+    }
+    return nullptr;
+}
+
+bool stateIsListed(const std::string& state) {
+    for (const auto& [group, states] : kLiteralSwitches) {
+        for (const char* listed : states) {
+            if (state == listed) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What the code spells and no bank knows (or, for switches, the list above lacks).
+std::vector<std::string> unknownCodeNames(audio::Engine& engine, const tools_test::CodeAudioNames& names,
+                                          std::vector<std::string>& complaints) {
+    std::vector<std::string> unknown;
+    audio::ObjectId object = 1;
+    for (const std::string& name : names.events) {
+        if (engine.postEvent(name, object++) == 0) {
+            unknown.push_back("event " + name);
+        }
+    }
+    for (const std::string& group : names.groups) {
+        if (!listedStates(group)) {
+            unknown.push_back("switch group " + group + " (list it with its states above)");
+        }
+    }
+    for (const std::string& state : names.states) {
+        if (!stateIsListed(state)) {
+            unknown.push_back("switch state " + state + " (list it under its group above)");
+        }
+    }
+    for (const std::string& parameter : names.parameters) {
+        const std::size_t before = complaints.size();
+        engine.setParameter(parameter, 0.0f);
+        if (complaints.size() != before) {
+            unknown.push_back("parameter " + parameter);
+        }
+    }
+    engine.advance(0.05);
+    return unknown;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) {
+        out += "\n  " + line;
+    }
+    return out;
+}
+
+} // namespace
+
+// The names the application's code posts and sets, wherever they are spelt in its sources.
+TEST_F(LiteralNames, EveryNameTheCodeSpellsIsInSomeBank) {
+    const fs::path root = fs::path(ULO_ASSETS_DIR).parent_path();
+    const auto names = tools_test::codeAudioNames(root, {kAudioDemoSource});
+    // The walk reached the layers: the seasons' music, the meditation time and the length switch.
+    EXPECT_TRUE(names.events.contains("Play_MUS_1MM_Ecran_Meditation_Voyage_07_Automne"));
+    EXPECT_TRUE(names.parameters.contains("Game_Parameter_Meditation_Current_Time"));
+    EXPECT_TRUE(names.groups.contains("Switch_Temps_Meditation"));
+    EXPECT_TRUE(names.states.contains("duree_40min"));
+    const auto unknown = unknownCodeNames(*engine_, names, complaints_);
+    EXPECT_TRUE(unknown.empty()) << "the code spells names no bank knows:" << joined(unknown);
+}
+
+// The launcher's audio demo plays its own package, alone.
+TEST(LiteralNamesOfTheAudioDemo, AreAllInItsBank) {
+    std::vector<std::string> complaints;
+    audio::EngineConfig config;
+    config.logSink = [&](audio::LogLevel level, std::string_view line) {
+        if (level >= audio::LogLevel::Warning) {
+            complaints.emplace_back(line);
+        }
+    };
+    audio::Engine engine(config);
+    engine.addBasePath(tools_test::builtRoot() / "content" / "demo");
+    ASSERT_TRUE(engine.loadFilePackage("ULO_AUDIO_DEMO.pck"));
+    ASSERT_TRUE(engine.loadBank("SoundBank_Audio_Demo.bnk"));
+    const auto names =
+        tools_test::codeAudioNamesOf(fs::path(ULO_ASSETS_DIR).parent_path() / kAudioDemoSource);
+    EXPECT_TRUE(names.events.contains("Play_Demo_Meditation"));
+    const auto unknown = unknownCodeNames(engine, names, complaints);
+    EXPECT_TRUE(unknown.empty()) << "the audio demo spells names its bank lacks:" << joined(unknown);
+}
+
+TEST_F(LiteralNames, AMisspeltNameInCodeIsFound) {
+    const char* source = R"cpp(
+        // "Play_Only_Spoken_Of_In_A_Comment"
+        constexpr const char* kGroup = "Switch_Situation"; /* "Stop_Nor_In_This_One" */
+        void f(engine::SceneObject& o) {
+            const char quote = '"';
+            services::Sound::postEvent("Play_Voyage02_Etape_Bonus_Asmedan_Redy", o);
+            services::Sound::setSwitch(kGroup, "Etat_5iem_fois", o);
+            services::Sound::setSwitch("Switch_Saison", "Hiver", o);
+            services::Sound::setParameter("Game_Parameter_Volume_Bus_Musik", 1.0f);
+            log("Play_ is a prefix, \"Stop_Quoted\" is prose");
+        }
+    )cpp";
+    tools_test::CodeAudioNames names;
+    tools_test::collectCodeAudioNames(source, names);
+    EXPECT_EQ(names.events, (std::set<std::string>{"Play_Voyage02_Etape_Bonus_Asmedan_Redy"}));
+    EXPECT_EQ(names.groups, (std::set<std::string>{"Switch_Saison", "Switch_Situation"}));
+    EXPECT_EQ(names.states, (std::set<std::string>{"Etat_5iem_fois", "Hiver"}));
+    EXPECT_EQ(names.parameters, (std::set<std::string>{"Game_Parameter_Volume_Bus_Musik"}));
+    const auto unknown = unknownCodeNames(*engine_, names, complaints_);
+    EXPECT_EQ(unknown,
+              (std::vector<std::string>{"event Play_Voyage02_Etape_Bonus_Asmedan_Redy",
+                                        "switch group Switch_Saison (list it with its states above)",
+                                        "switch state Etat_5iem_fois (list it under its group above)",
+                                        "parameter Game_Parameter_Volume_Bus_Musik"}));
 }
