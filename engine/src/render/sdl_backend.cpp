@@ -124,6 +124,21 @@ void splitToFit(const RenderVertex& a, const RenderVertex& b, const RenderVertex
     }
 }
 
+// Whether the texels land clearly larger than a pixel: a render target drawn at about its own
+// size shows no steps, and smoothing it first would cost a copy of twice its size each draw.
+bool drawnLarger(const Texture& texture, std::span<const RenderVertex> vertices) {
+    float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+    float u0 = vertices[0].u, u1 = u0, v0 = vertices[0].v, v1 = v0;
+    for (const RenderVertex& p : vertices) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        u0 = std::min(u0, p.u), u1 = std::max(u1, p.u), v0 = std::min(v0, p.v), v1 = std::max(v1, p.v);
+    }
+    constexpr float kLarger = 1.5f;
+    const float texelsX = (u1 - u0) * static_cast<float>(texture.width());
+    const float texelsY = (v1 - v0) * static_cast<float>(texture.height());
+    return x1 - x0 > kLarger * texelsX || y1 - y0 > kLarger * texelsY;
+}
+
 SDL_BlendMode toSdl(BlendMode blend) {
     switch (blend) {
     case BlendMode::Additive:
@@ -231,7 +246,8 @@ public:
             return;
         }
         SDL_Texture* t = texture ? deviceTexture(*texture) : nullptr;
-        if (t && !hardware_ && texture->isRenderTarget() && texture->filterMode() == FilterMode::Bilinear) {
+        if (t && !hardware_ && texture->isRenderTarget() && texture->filterMode() == FilterMode::Bilinear &&
+            drawnLarger(*texture, vertices)) {
             t = smoothedTarget(*texture, t);
         }
         if (t) {
