@@ -131,8 +131,12 @@ std::optional<app::scenario::Script> readScenario(const std::string& path) {
     auto script = app::scenario::parseScript(text.str(), error);
     if (!script) {
         std::cerr << path << ": " << error << std::endl;
-    } else if (!script->progressFile.empty() && std::filesystem::path(script->progressFile).is_relative()) {
-        script->progressFile = (std::filesystem::path(path).parent_path() / script->progressFile).string();
+    } else {
+        for (std::string* file : {&script->progressFile, &script->settingsFile}) {
+            if (!file->empty() && std::filesystem::path(*file).is_relative()) {
+                *file = (std::filesystem::path(path).parent_path() / *file).string();
+            }
+        }
     }
     return script;
 }
@@ -256,6 +260,9 @@ int main(int argc, char** argv) {
             firstScene = scenario->startScene;
         }
         debugPanel = debugPanel || scenario->debugPanel;
+        if (!scenario->settingsFile.empty()) {
+            settingsFile = scenario->settingsFile;
+        }
         if (!scenario->captureAudio.empty()) {
             audioCapture = scenario->captureAudio;
         }

@@ -12,6 +12,7 @@ TEST(ScenarioScript, ReadsCommandsWithQuotedTextsAndSkipsComments) {
     const auto script = parseScript("# a comment\n"
                                     "start-scene Gallery\n"
                                     "debug-panel\n"
+                                    "settings failing.settings.json\n"
                                     "\n"
                                     "  tap Begin\r\n"
                                     "expect-text Greeting \"Welcome, \\\"Ana\\\"\"\n"
@@ -20,8 +21,9 @@ TEST(ScenarioScript, ReadsCommandsWithQuotedTextsAndSkipsComments) {
     ASSERT_TRUE(script) << error;
     EXPECT_EQ(script->startScene, "Gallery");
     EXPECT_TRUE(script->debugPanel);
+    EXPECT_EQ(script->settingsFile, "failing.settings.json");
     ASSERT_EQ(script->commands.size(), 3u);
-    EXPECT_EQ(script->commands[0].line, 5);
+    EXPECT_EQ(script->commands[0].line, 6);
     EXPECT_EQ(script->commands[0].op, Op::Tap);
     EXPECT_EQ(script->commands[0].source, "tap Begin");
     EXPECT_EQ(script->commands[1].args, (std::vector<std::string>{"Greeting", "Welcome, \"Ana\""}));
@@ -53,6 +55,9 @@ TEST(ScenarioScript, RefusesMistakesWithTheirLine) {
         {"expect-report\n", "line 1: usage: expect-report KIND [\"text\"]"},
         {"expect-report screen-view \"Map Scene\" extra\n", "line 1: usage: expect-report KIND [\"text\"]"},
         {"expect-file\n", "line 1: usage: expect-file PATH"},
+        {"disk half\n", "line 1: 'half' is not full or free (usage: disk full|free)"},
+        {"wait 1\nsettings a.json\n",
+         "line 2: settings comes once, before the first command that runs frames"},
     };
     for (const auto& c : cases) {
         std::string error;

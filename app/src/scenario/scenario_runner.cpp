@@ -13,10 +13,13 @@
 #include <SDL_keyboard.h>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sys/resource.h>
 
 namespace app::scenario {
 
@@ -105,12 +108,35 @@ bool savedValue(const std::string& member, nlohmann::json& out, std::string& fai
     }
 }
 
+// As on a full disk: no file of the process can grow, so every write that adds bytes fails (with
+// SIGXFSZ ignored, the write returns an error instead of ending the process). Free lifts it again.
+void setDiskFull(bool full) {
+    static std::optional<rlim_t> room; // the limit before the disk was filled
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        return;
+    }
+    if (full && !room) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        room = limit.rlim_cur;
+        limit.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    } else if (!full && room) {
+        limit.rlim_cur = *room;
+        room.reset();
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+}
+
 } // namespace
 
 Runner::Runner(engine::Application& application, engine::Display& display)
     : app_(application), display_(display) {}
 
 Outcome Runner::run(const Script& script) {
+    struct FreeDiskAtEnd {
+        ~FreeDiskAtEnd() { setDiskFull(false); }
+    } freeDisk;
     if (!script.progressFile.empty()) {
         // Before the first frame, so the first scene reads this progress.
         std::error_code ec;
@@ -273,6 +299,10 @@ bool Runner::step(const Command& c, std::string& failure) {
                          : engine::NetworkReachability::NotReachable);
         app_.frame();
         return true;
+    case Op::Disk:
+        setDiskFull(a[0] == "full");
+        app_.frame();
+        return true;
     case Op::UntilScene:
         if (!runUntil(optionalNumber(c, 1, kDefaultTimeout),
                       [&] { return app_.scenes().activeSceneName() == a[0]; })) {
@@ -412,6 +442,7 @@ bool Runner::step(const Command& c, std::string& failure) {
     case Op::FetchPackage:
     case Op::Progress:
     case Op::DebugPanel:
+    case Op::Settings:
         return true; // applied as the application starts
     }
     return true;

@@ -8,7 +8,7 @@ namespace app::scenario {
 
 namespace {
 
-enum class Arg { Number, Word, Name, Text, Path, YesNo, OnOff, LostGained, Json };
+enum class Arg { Number, Word, Name, Text, Path, YesNo, OnOff, LostGained, FullFree, Json };
 
 struct Signature {
     std::string_view name;
@@ -38,6 +38,7 @@ const std::vector<Signature>& signatures() {
         {"type", Op::Type, {Arg::Text}, {}, "type \"text\""},
         {"focus", Op::Focus, {Arg::LostGained}, {}, "focus lost|gained"},
         {"network", Op::Network, {Arg::OnOff}, {}, "network off|on"},
+        {"disk", Op::Disk, {Arg::FullFree}, {}, "disk full|free"},
         {"until-scene", Op::UntilScene, {Arg::Name}, {Arg::Number}, "until-scene NAME [TIMEOUT]"},
         {"until-log", Op::UntilLog, {Arg::Text}, {Arg::Number}, "until-log \"text\" [TIMEOUT]"},
         {"expect-scene", Op::ExpectScene, {Arg::Name}, {}, "expect-scene NAME"},
@@ -56,6 +57,7 @@ const std::vector<Signature>& signatures() {
         {"fetch-package", Op::FetchPackage, {Arg::Word}, {}, "fetch-package ID"},
         {"progress", Op::Progress, {Arg::Path}, {}, "progress FILE"},
         {"debug-panel", Op::DebugPanel, {}, {}, "debug-panel"},
+        {"settings", Op::Settings, {Arg::Path}, {}, "settings FILE"},
     };
     return table;
 }
@@ -78,6 +80,8 @@ std::string misfit(Arg kind, const std::string& word) {
         return word == "on" || word == "off" ? "" : "'" + word + "' is not on or off";
     case Arg::LostGained:
         return word == "lost" || word == "gained" ? "" : "'" + word + "' is not lost or gained";
+    case Arg::FullFree:
+        return word == "full" || word == "free" ? "" : "'" + word + "' is not full or free";
     case Arg::Word:
     case Arg::Name:
     case Arg::Text:
@@ -186,6 +190,7 @@ std::optional<Script> parseScript(std::string_view text, std::string& error) {
                                    : sig->op == Op::StartScene   ? &script.startScene
                                    : sig->op == Op::FetchPackage ? &script.fetchPackage
                                    : sig->op == Op::Progress     ? &script.progressFile
+                                   : sig->op == Op::Settings     ? &script.settingsFile
                                                                  : nullptr) {
             // Set-up happens as the application starts, so it is named before anything runs.
             if (advanced || !setting->empty()) {

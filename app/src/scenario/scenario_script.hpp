@@ -20,6 +20,7 @@ enum class Op {
     Type,
     Focus,
     Network,
+    Disk,
     UntilScene,
     UntilLog,
     ExpectScene,
@@ -39,6 +40,7 @@ enum class Op {
     FetchPackage,
     Progress,
     DebugPanel,
+    Settings,
 };
 
 struct Command {
@@ -55,6 +57,7 @@ struct Script {
     std::string startScene;   // start-scene NAME: instead of the launcher's first scene
     std::string fetchPackage; // fetch-package ID: download both halves of a package
     std::string progressFile; // progress FILE: the "SavedData.json" to start from
+    std::string settingsFile; // settings FILE: deployment settings instead of the launcher's
     bool debugPanel = false;  // debug-panel: as the launcher's --debug
 };
 
