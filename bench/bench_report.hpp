@@ -30,4 +30,14 @@ inline void report(const char* measure, double project, double peer, const char*
     std::fflush(stdout);
 }
 
+// The figures alone, for a measure whose ratio is not aimed at (the table shows "-").
+inline void reportFigures(const char* measure, double project, double peer, const char* unit) {
+    if (project <= 0 || peer <= 0) {
+        std::printf("figures %s - - %s\n", measure, unit);
+    } else {
+        std::printf("figures %s %.4g %.4g %s\n", measure, project, peer, unit);
+    }
+    std::fflush(stdout);
+}
+
 } // namespace bench

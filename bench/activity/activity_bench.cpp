@@ -4,58 +4,26 @@
 // of the same scene with nobody drawing. Frame times are wall-clock times of whole frames.
 
 #include "bench_report.hpp"
-#include "content/dlc_manager.hpp"
 #include "core/game_manager.hpp"
-#include "core/travels.hpp"
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
-#include "engine/render/display.hpp"
-#include "engine/ui/presentation_types.hpp"
+#include "headless_bench.hpp"
 #include "journal/activity_scene.hpp"
-#include "journal/journal_types.hpp"
-#include "mechanisms/mechanisms_types.hpp"
-#include "meditation/meditation_types.hpp"
-#include "services/sound.hpp"
-#include "settings/settings_types.hpp"
-#include "shell/shell_types.hpp"
 
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr int kFrames = 240;
 constexpr int kValidations = 5;
 
-bool putFirstHalf(const fs::path& data) {
-    const std::string id(core::TravelIdentifier(0));
-    const fs::path from = fs::path(ULO_BUILT_ROOT) / "bucket" / "ulo-android-production-en" / id;
-    std::error_code ec;
-    fs::create_directories(data / id, ec);
-    for (const char* f :
-         {"ULO_TRAVEL_1_AMORCE_EN.pck", "ulo_travel_1_amorce_en", "ulo_travel_1_amorce_en.manifest"}) {
-        fs::copy_file(from / f, data / id / f, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "cannot copy %s: %s (build the content first)\n", f, ec.message().c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
-double timedFrame(engine::Application& app) {
-    const auto start = std::chrono::steady_clock::now();
-    app.frame(1.0f / 60);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+double timedFrame(bench::HeadlessBench& run) {
+    return run.timeFrames(1, 1.0f / 60).front();
 }
 
 struct Figures {
@@ -63,45 +31,15 @@ struct Figures {
 };
 
 bool measure(int width, int height, Figures& out) {
-    const fs::path data = fs::temp_directory_path() / ("ulo-bench-activity-" + std::to_string(getpid()));
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    fs::create_directories(data);
-    if (!putFirstHalf(data)) {
+    bench::HeadlessBench run({.name = "activity",
+                              .width = width,
+                              .height = height,
+                              .audio = bench::HeadlessBenchConfig::Audio::Headless});
+    core::GameManager::Instance().m_currentSelectedStep = 0;
+    if (!run.ready() || !run.selectTravel(0) || !run.open("ActivityScene", 30, 1.0f / 60)) {
         return false;
     }
-    engine::ApplicationConfig config;
-    config.headless = true;
-    config.dataFolder = data;
-    config.contentFolder = fs::path(ULO_BUILT_ROOT) / "content";
-    config.logToFile = false;
-    config.echoLog = false;
-    engine::Application app(config);
-    engine::DisplayConfig displayConfig;
-    displayConfig.width = width;
-    displayConfig.height = height;
-    displayConfig.preferHardware = false;
-    displayConfig.vsync = false;
-    displayConfig.renderEveryFrame = true;
-    auto display = std::make_unique<engine::Display>(app, displayConfig);
-    audio::EngineConfig audioConfig;
-    audioConfig.logSink = [](audio::LogLevel, std::string_view) {
-    };
-    audio::Engine sound(audioConfig);
-    services::SoundInstallation installed(app, sound);
-    auto& game = core::GameManager::Instance();
-    game.init();
-    game.m_currentSelectedTravel = 0;
-    game.m_currentSelectedTravelId = std::string(core::TravelIdentifier(0));
-    game.m_currentSelectedStep = 0;
-    auto& dlc = content::DLCManager::Instance();
-    dlc.init();
-    dlc.CheckLocalAmorceDlcData(game.m_currentSelectedTravelId);
-    dlc.LoadSoundAmorce(game.m_currentSelectedTravelId);
-    app.scenes().loadScene("ActivityScene");
-    for (int i = 0; i < 30; ++i) {
-        app.frame(1.0f / 60);
-    }
+    engine::Application& app = run.app();
     auto* controller = app.world().find("ActivityController");
     auto* scene = controller ? controller->getComponent<journal::ActivityScene>() : nullptr;
     if (!scene) {
@@ -109,9 +47,7 @@ bool measure(int width, int height, Figures& out) {
         return false;
     }
     std::vector<double> idle, drawing, validation;
-    for (int i = 0; i < kFrames; ++i) {
-        idle.push_back(timedFrame(app));
-    }
+    idle = run.timeFrames(kFrames, 1.0f / 60);
     // A slow spiral over the tray, one move a frame (several stamps a frame where it is fast).
     const float cx = static_cast<float>(width) / 2, cy = static_cast<float>(height) * 0.53f;
     auto at = [&](int i) {
@@ -122,7 +58,7 @@ bool measure(int width, int height, Figures& out) {
     engine::Input::touchDown(0, at(0));
     for (int i = 1; i <= kFrames; ++i) {
         engine::Input::touchMove(0, at(i));
-        drawing.push_back(timedFrame(app));
+        drawing.push_back(timedFrame(run));
     }
     engine::Input::touchUp(0, at(kFrames));
     app.frame(1.0f / 60);
@@ -134,11 +70,12 @@ bool measure(int width, int height, Figures& out) {
         validation.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         while (scene->isStoring()) {
-            validation.push_back(timedFrame(app));
+            validation.push_back(timedFrame(run));
         }
-        // Stay in the scene for the next validation (the stored one asked for the journal).
+        // Stay in the scene for the next validation (the stored one asked for the journal), once
+        // its fade-in is over, as the scene was when the median was taken.
         app.scenes().loadScene("ActivityScene");
-        app.frame(1.0f / 60);
+        run.timeFrames(30, 1.0f / 60);
         controller = app.world().find("ActivityController");
         scene = controller ? controller->getComponent<journal::ActivityScene>() : nullptr;
         if (!scene) {
@@ -148,10 +85,6 @@ bool measure(int width, int height, Figures& out) {
     out.idle = bench::median(idle);
     out.drawing = bench::median(drawing);
     out.validationLongest = *std::max_element(validation.begin(), validation.end());
-    display.reset();
-    content::DLCManager::ResetForTests();
-    core::GameManager::ResetForTests();
-    fs::remove_all(data, ec);
     return true;
 }
 
@@ -159,12 +92,6 @@ bool measure(int width, int height, Figures& out) {
 
 int main() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    engine::registerPresentationTypes();
-    settings::registerSettingsTypes();
-    shell::registerShellTypes();
-    mechanisms::registerMechanismsTypes();
-    meditation::registerMeditationTypes();
-    journal::registerJournalTypes();
     const struct {
         int w, h;
         const char* drawing;

@@ -6,53 +6,27 @@
 // real time on SDL's dummy audio driver, drawing as before, count the underruns of the mixer's ring.
 
 #include "bench_report.hpp"
-#include "content/dlc_manager.hpp"
 #include "core/game_manager.hpp"
 #include "core/travels.hpp"
 #include "engine/engine.hpp"
-#include "engine/render/display.hpp"
-#include "engine/ui/presentation_types.hpp"
-#include "mechanisms/mechanisms_types.hpp"
-#include "meditation/meditation_types.hpp"
+#include "headless_bench.hpp"
 #include "meditation/my_travel_meditation_scene.hpp"
-#include "services/sound.hpp"
-#include "settings/settings_types.hpp"
-#include "shell/screen_manager.hpp"
-#include "shell/shell_types.hpp"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using core::MediatationLength;
 
 constexpr double kSessionSeconds = 40 * 60;
 constexpr double kRealtimeSeconds = 120;
-
-bool putFirstHalf(const fs::path& data) {
-    const std::string id(core::TravelIdentifier(0));
-    const fs::path from = fs::path(ULO_BUILT_ROOT) / "bucket" / "ulo-android-production-en" / id;
-    std::error_code ec;
-    fs::create_directories(data / id, ec);
-    for (const char* f :
-         {"ULO_TRAVEL_1_AMORCE_EN.pck", "ulo_travel_1_amorce_en", "ulo_travel_1_amorce_en.manifest"}) {
-        fs::copy_file(from / f, data / id / f, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "cannot copy %s: %s (build the content first)\n", f, ec.message().c_str());
-            return false;
-        }
-    }
-    return true;
-}
 
 // What the map leaves in the shared state for step 1 of the first travel at forty minutes.
 void selectStep() {
@@ -80,49 +54,22 @@ int runChild(const std::string& mode) {
     if (realtime) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
-    const fs::path data =
-        fs::temp_directory_path() / ("ulo-bench-meditation-" + mode + "-" + std::to_string(getpid()));
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    fs::create_directories(data);
-    if (!putFirstHalf(data)) {
+    using Audio = bench::HeadlessBenchConfig::Audio;
+    bench::HeadlessBench run({.name = "meditation-" + mode,
+                              .width = 1080,
+                              .height = 1920,
+                              .realClock = realtime,
+                              .renderEveryFrame = mode != "audio",
+                              .audio = realtime ? Audio::Device : Audio::Headless});
+    if (!run.ready()) {
         return 1;
     }
-    engine::ApplicationConfig config;
-    config.headless = !realtime;
-    config.dataFolder = data;
-    config.contentFolder = fs::path(ULO_BUILT_ROOT) / "content";
-    config.logToFile = false;
-    config.echoLog = false;
-    engine::Application app(config);
-    std::unique_ptr<engine::Display> display;
-    engine::DisplayConfig displayConfig;
-    displayConfig.width = 1080;
-    displayConfig.height = 1920;
-    displayConfig.preferHardware = false;
-    displayConfig.vsync = false;
-    displayConfig.renderEveryFrame = mode != "audio";
-    display = std::make_unique<engine::Display>(app, displayConfig);
-    audio::EngineConfig audioConfig;
-    audioConfig.mode = realtime ? audio::EngineConfig::Mode::Device : audio::EngineConfig::Mode::Headless;
-    audioConfig.logSink = [](audio::LogLevel, std::string_view) {
-    };
-    audio::Engine sound(audioConfig);
-    services::SoundInstallation installed(app, sound);
-
-    engine::registerPresentationTypes();
-    settings::registerSettingsTypes();
-    shell::registerShellTypes();
-    mechanisms::registerMechanismsTypes();
-    meditation::registerMeditationTypes();
-    core::GameManager::Instance().init();
     selectStep();
-    auto& dlc = content::DLCManager::Instance();
-    dlc.init();
-    dlc.CheckLocalAmorceDlcData(core::GameManager::Instance().m_currentSelectedTravelId);
-    dlc.LoadSoundAmorce(core::GameManager::Instance().m_currentSelectedTravelId);
-    app.scenes().loadScene("MyTravelMeditationScene");
-    app.frame(1.0f / 60);
+    if (!run.selectTravel(0) || !run.open("MyTravelMeditationScene", 1, 1.0f / 60)) {
+        return 1;
+    }
+    engine::Application& app = run.app();
+    audio::Engine& sound = *run.sound();
     auto* controller = app.world().find("MeditationController");
     auto* scene = controller ? controller->getComponent<meditation::MyTravelMeditationScene>() : nullptr;
     if (!scene) {
@@ -147,8 +94,6 @@ int runChild(const std::string& mode) {
                     static_cast<unsigned long long>(engine::Time::frameCount()), scene->hasEnded() ? 1 : 0);
     }
     std::fflush(stdout);
-    content::DLCManager::ResetForTests();
-    fs::remove_all(data, ec);
     return 0;
 }
 
