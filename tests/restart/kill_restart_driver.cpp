@@ -54,6 +54,7 @@ struct Options {
     std::uint64_t seed = 0;
     bool seedGiven = false;
     bool fresh = false;
+    bool keep = false;
     double runLimitSeconds = 300;
 };
 
@@ -516,6 +517,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", o.seed, "Seed of the kill moments (printed when not given)");
     cli.add_flag("--fresh", o.fresh,
                  "Empty the data folder before each cycle (a road that needs a fresh record)");
+    cli.add_flag("--keep", o.keep, "Keep the work folder when nothing is lost too");
     cli.add_option("--run-limit", o.runLimitSeconds, "Seconds a run may take before it counts as hung");
     CLI11_PARSE(cli, argc, argv);
     o.seedGiven = cli.count("--seed") > 0;
@@ -627,6 +629,8 @@ int main(int argc, char** argv) {
               << " whole roads), nothing lost; "
               << (lastKnown ? describe(*lastKnown) : std::string("no save file")) << "; " << total << " s"
               << std::endl;
-    fs::remove_all(work);
+    if (!o.keep) {
+        fs::remove_all(work);
+    }
     return 0;
 }
