@@ -110,7 +110,8 @@ struct KindRun {
 
 KindRun runKind(bench::HeadlessBench& run, const Kind& kind, const std::string& screenshot) {
     KindRun out;
-    if (!run.selectTravel(kind.travel)) {
+    // Halfway through the travel, its full half is on the device too (the maps keep their first).
+    if (!run.selectTravel(kind.travel, !kind.name.starts_with("map"))) {
         return out;
     }
     if (kind.prepare) {

@@ -20,6 +20,7 @@
 #include "timer/timer_types.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -156,13 +157,24 @@ HeadlessBench::~HeadlessBench() {
 }
 
 bool HeadlessBench::putFirstHalf(int travel) {
+    return putHalf(travel, "amorce");
+}
+
+bool HeadlessBench::putFullHalf(int travel) {
+    return putHalf(travel, "full");
+}
+
+bool HeadlessBench::putHalf(int travel, const std::string& half) {
     const std::string id(core::TravelIdentifier(travel));
     const fs::path from = fs::path(ULO_BUILT_ROOT) / "bucket" / "ulo-android-production-en" / id;
+    std::string upper = half;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     const std::string n = std::to_string(travel + 1);
+    const std::string bundle = "ulo_travel_" + n + "_" + half + "_en";
     std::error_code ec;
     fs::create_directories(data_ / id, ec);
-    for (const std::string& f : {"ULO_TRAVEL_" + n + "_AMORCE_EN.pck", "ulo_travel_" + n + "_amorce_en",
-                                 "ulo_travel_" + n + "_amorce_en.manifest"}) {
+    for (const std::string& f : {"ULO_TRAVEL_" + n + "_" + upper + "_EN.pck", bundle, bundle + ".manifest"}) {
         fs::copy_file(from / f, data_ / id / f, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             std::fprintf(stderr, "cannot copy %s: %s (build the content first)\n", f.c_str(),
@@ -173,8 +185,8 @@ bool HeadlessBench::putFirstHalf(int travel) {
     return true;
 }
 
-bool HeadlessBench::selectTravel(int travel) {
-    if (!putFirstHalf(travel)) {
+bool HeadlessBench::selectTravel(int travel, bool withFullHalf) {
+    if (!putFirstHalf(travel) || (withFullHalf && !putFullHalf(travel))) {
         return false;
     }
     auto& game = core::GameManager::Instance();
@@ -182,8 +194,14 @@ bool HeadlessBench::selectTravel(int travel) {
     game.m_currentSelectedTravelId = std::string(core::TravelIdentifier(travel));
     auto& dlc = content::DLCManager::Instance();
     dlc.CheckLocalAmorceDlcData(game.m_currentSelectedTravelId);
+    if (withFullHalf) {
+        dlc.CheckLocalFullDlcData(game.m_currentSelectedTravelId);
+    }
     if (sound_) {
         dlc.LoadSoundAmorce(game.m_currentSelectedTravelId);
+        if (withFullHalf) {
+            dlc.LoadSoundFull(game.m_currentSelectedTravelId, false);
+        }
     }
     return true;
 }

@@ -45,7 +45,7 @@ struct FrameFigures {
 };
 FrameFigures frameFigures(std::vector<double> ms);
 
-// Every type the launcher registers (once a process).
+// Every type the launcher registers (once a process): the list of registerTypes in app/src/main.cpp.
 void registerLauncherTypes();
 
 // Halfway through every travel: steps 1 to 4 played, step 5 open, their soundscapes shown.
@@ -65,12 +65,14 @@ public:
     audio::Engine* sound() { return sound_.get(); } // null without audio
     const std::filesystem::path& dataFolder() const { return data_; }
 
-    // Copies the travel's first half from the built bucket into the data folder, as a finished
-    // download leaves it. False (said on standard error) when the content is not built.
+    // Copies the travel's first (or full) half from the built bucket into the data folder, as a
+    // finished download leaves it. False (said on standard error) when the content is not built.
     bool putFirstHalf(int travel);
+    bool putFullHalf(int travel);
     // What choosing the travel on the home scene leaves: its first half on the device and checked
-    // in, the selection, and with audio its sounds loaded.
-    bool selectTravel(int travel);
+    // in, the selection, and with audio its sounds loaded; with the full half, what a travel past
+    // its first step has on the device too.
+    bool selectTravel(int travel, bool withFullHalf = false);
     // Loads the scene and runs frames until it settles; false (said) when it is not then active.
     bool open(const std::string& scene, int settleFrames, float frameTime = 0);
     // Runs frames, each timed whole (wall clock, milliseconds). Zero frame time: the clock's own.
@@ -82,6 +84,7 @@ public:
 
 private:
     void frame(float frameTime);
+    bool putHalf(int travel, const std::string& half);
 
     HeadlessBenchConfig config_;
     std::filesystem::path data_;
