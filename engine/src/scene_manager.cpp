@@ -1,6 +1,7 @@
 #include "engine/scene_manager.hpp"
 
 #include "engine/log.hpp"
+#include "engine/render/assets.hpp"
 #include "engine/world.hpp"
 
 #include <algorithm>
@@ -17,6 +18,24 @@ bool isPlainName(std::string_view name) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
     });
 }
+
+namespace {
+
+// The pictures a scene file names (any text that reads as a PNG path), for decoding ahead.
+void collectPictures(const Json& j, std::vector<std::string>& out) {
+    if (j.is_string()) {
+        const auto& text = j.get_ref<const std::string&>();
+        if (text.ends_with(".png") && std::find(out.begin(), out.end(), text) == out.end()) {
+            out.push_back(text);
+        }
+    } else if (j.is_structured()) {
+        for (const auto& item : j) {
+            collectPictures(item, out);
+        }
+    }
+}
+
+} // namespace
 
 std::optional<SourceText> FolderSceneSource::read(const std::filesystem::path& path) const {
     std::ifstream in(path, std::ios::binary);
@@ -105,6 +124,9 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
         pending_->isDone = true; // replaced by the newer request
         pending_->failed = true;
     }
+    std::vector<std::string> pictures;
+    collectPictures(*document, pictures);
+    Assets::prefetch(pictures);
     pending_ = load;
     pendingDocument_ = std::move(*document);
     pendingOrigin_ = text->origin;
@@ -139,7 +161,8 @@ void SceneManager::applyPending() {
             world_.destroyImmediate(*old);
         }
     }
-    world_.endBatch(); // the new scene wakes up
+    world_.endBatch();       // the new scene wakes up
+    Assets::releaseUnused(); // the old scene's pictures, unless the new one holds them too
     active_ = load->name;
     load->progress = 1;
     load->isDone = true;

@@ -5,18 +5,40 @@
 #include "engine/assets/asset_bundle.hpp"
 #include "engine/log.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
+#include <sched.h>
 #include <set>
+#include <thread>
 
 namespace engine {
 
 namespace {
+
+struct Decoded {
+    TexturePtr texture;
+    std::string error;
+};
+
+// Pictures asked for ahead, decoded by a few worker threads; each is taken once by texture().
+struct Prefetch {
+    std::vector<std::filesystem::path> files;
+    std::vector<std::promise<Decoded>> results;
+    std::atomic<std::size_t> next{0};
+};
 
 struct Cache {
     std::map<std::string, TexturePtr, std::less<>> textures;
     std::set<std::string, std::less<>> reported;
     std::filesystem::path folder;
     bool folderSet = false;
+    std::map<std::string, std::shared_future<Decoded>, std::less<>> pending;
+    std::vector<std::string> wanted; // by the scene being opened: kept over its change
+    // Declared last so that it goes first: its destructor waits for the workers.
+    std::vector<std::future<void>> workers;
 };
 
 Cache& cache() {
@@ -73,6 +95,22 @@ TexturePtr bundlePicture(std::string_view path, std::string& why) {
     return nullptr;
 }
 
+unsigned usableCores() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void decodeAll(const std::shared_ptr<Prefetch>& job) {
+    for (std::size_t i = job->next++; i < job->files.size(); i = job->next++) {
+        Decoded d;
+        d.texture = Texture::loadFile(job->files[i], &d.error);
+        job->results[i].set_value(std::move(d));
+    }
+}
+
 } // namespace
 
 TexturePtr Assets::texture(const AssetRef& ref) {
@@ -109,7 +147,14 @@ TexturePtr Assets::texture(std::string_view path) {
             return nullptr;
         }
         std::string error;
-        t = Texture::loadFile(contentFolder() / relative, &error);
+        if (auto ahead = c.pending.find(path); ahead != c.pending.end()) {
+            Decoded d = ahead->second.get();
+            c.pending.erase(ahead);
+            t = std::move(d.texture);
+            error = std::move(d.error);
+        } else {
+            t = Texture::loadFile(contentFolder() / relative, &error);
+        }
         if (!t) {
             reportOnce(path, error);
             return nullptr;
@@ -117,6 +162,67 @@ TexturePtr Assets::texture(std::string_view path) {
     }
     c.textures.emplace(std::string(path), t);
     return t;
+}
+
+void Assets::prefetch(const std::vector<std::string>& paths) {
+    auto& c = cache();
+    // What an earlier scene asked for and never drew is let go (its workers finish on their own).
+    std::erase_if(c.pending, [&](const auto& entry) {
+        return std::find(paths.begin(), paths.end(), entry.first) == paths.end();
+    });
+    std::erase_if(c.workers, [](const std::future<void>& w) {
+        return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    c.wanted = paths;
+    if (auto* app = Application::current(); app && app->headless()) {
+        return; // headless frames are drawn only when a picture is asked for
+    }
+    auto job = std::make_shared<Prefetch>();
+    std::vector<std::pair<std::uintmax_t, std::string>> bySize;
+    for (const auto& path : paths) {
+        const std::filesystem::path relative(path);
+        if (path.starts_with("builtin/") || path.starts_with("bundles/") || !insideContent(relative) ||
+            c.textures.contains(path) || c.pending.contains(path)) {
+            continue;
+        }
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(contentFolder() / relative, ec);
+        if (!ec) {
+            bySize.emplace_back(size, path);
+        }
+    }
+    if (bySize.empty()) {
+        return;
+    }
+    // The largest first: it takes longest, and the others fit around it on the other workers.
+    std::sort(bySize.begin(), bySize.end(), std::greater<>());
+    job->results.resize(bySize.size());
+    for (std::size_t i = 0; i < bySize.size(); ++i) {
+        job->files.push_back(contentFolder() / bySize[i].second);
+        c.pending.emplace(bySize[i].second, job->results[i].get_future().share());
+    }
+    const unsigned workers = std::min<unsigned>({usableCores(), 4u, static_cast<unsigned>(bySize.size())});
+    unsigned started = 0;
+    try {
+        for (; started < workers; ++started) {
+            c.workers.push_back(std::async(std::launch::async, [job] { decodeAll(job); }));
+        }
+    } catch (const std::system_error&) {
+        if (started == 0) { // no thread to be had: each picture is read when first drawn
+            for (const auto& [size, path] : bySize) {
+                c.pending.erase(path);
+            }
+        }
+    }
+}
+
+void Assets::releaseUnused() {
+    auto& c = cache();
+    std::erase_if(c.textures, [&](const auto& entry) {
+        return entry.second.use_count() == 1 && !entry.first.starts_with("builtin/") &&
+               std::find(c.wanted.begin(), c.wanted.end(), entry.first) == c.wanted.end();
+    });
+    c.wanted.clear();
 }
 
 void Assets::setContentFolder(std::filesystem::path folder) {
@@ -138,6 +244,9 @@ std::filesystem::path Assets::contentFolder() {
 
 void Assets::clearCache() {
     auto& c = cache();
+    c.workers.clear(); // waits for them
+    c.pending.clear();
+    c.wanted.clear();
     c.textures.clear();
     c.reported.clear();
 }
