@@ -37,6 +37,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -178,6 +179,10 @@ void registerTypes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Pictures and audio packages are large blocks: each gets pages of its own and gives them back
+    // when freed (glibc's moving threshold would otherwise keep a scene's pictures on the heap
+    // after the scene has gone).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // The remote services' check ends before main returns, never inside the exit handlers.
     struct RemoteCheckJoin {
         ~RemoteCheckJoin() { services::remote::RemoteServices::Instance().waitForCheck(); }
@@ -307,6 +312,12 @@ int main(int argc, char** argv) {
     if (headless && !audioCapture.empty() && !captureWritable(audioCapture)) {
         return 2;
     }
+    // Asked for before the window opens, so that its pictures decode while the window is made.
+    auto load = application.scenes().loadScene(firstScene);
+    if (load->failed) {
+        std::cerr << "The first scene could not be opened; see the debug log." << std::endl;
+        return 1;
+    }
     engine::DisplayConfig displayConfig;
     if (!windowSize.empty()) {
         std::sscanf(windowSize.c_str(), "%dx%d", &displayConfig.width, &displayConfig.height);
@@ -341,8 +352,13 @@ int main(int argc, char** argv) {
         application.world().markPersistent(demo);
         demo.addComponent<app::AudioDemo>();
     }
+    // Read once; each section below is parsed from the same text.
+    const services::storage::SettingsFile settings(settingsFile);
+    const std::filesystem::path settingsFolder = std::filesystem::path(settingsFile).parent_path();
     std::string settingsError;
-    if (auto storage = services::storage::readStorageSettings(settingsFile, &settingsError)) {
+    if (auto storage = settings.section(&settingsError, [&](const std::string& text) {
+            return services::storage::parseStorageSettings(text, settingsFolder, &settingsError);
+        })) {
         DLCManager::Instance().setStorageSettings(*storage);
         engine::Log::info("Package storage: " + storage->endpoint);
     } else {
@@ -352,12 +368,16 @@ int main(int argc, char** argv) {
     DLCManager::Instance().connectCloud();
     // The newsletter's database (its token is never logged); the embedded default is a folder of
     // the data folder.
-    if (auto database = services::storage::readRemoteDatabaseSettings(settingsFile, &settingsError)) {
+    if (auto database = settings.section(&settingsError, [&](const std::string& text) {
+            return services::storage::parseRemoteDatabaseSettings(text, &settingsError);
+        })) {
         services::remote::RemoteDatabase::setDeploymentSettings(*database);
     } else {
         engine::Log::warning("Remote database settings not read (" + settingsError + ")");
     }
-    if (auto information = services::storage::readInformationSettings(settingsFile, &settingsError)) {
+    if (auto information = settings.section(&settingsError, [&](const std::string& text) {
+            return services::storage::parseInformationSettings(text, &settingsError);
+        })) {
         settings::InformationScene::setDeploymentSettings(std::move(*information));
     } else {
         engine::Log::warning("Credits not read (" + settingsError + ")");
@@ -365,14 +385,18 @@ int main(int argc, char** argv) {
     // The remote services' project, with the database address above; the store page the rating
     // prompt opens; the web page shares carry. The home scene starts the remote services.
     services::remote::RemoteServicesConfig remoteServices;
-    if (auto project = services::storage::readRemoteServicesSettings(settingsFile, &settingsError)) {
+    if (auto project = settings.section(&settingsError, [&](const std::string& text) {
+            return services::storage::parseRemoteServicesSettings(text, &settingsError);
+        })) {
         remoteServices.projectId = project->projectId;
     } else {
         engine::Log::warning("Remote services settings not read (" + settingsError + ")");
     }
     remoteServices.databaseUrl = services::remote::RemoteDatabase::deploymentSettings().databaseUrl;
     services::remote::RemoteServices::Instance().configure(remoteServices);
-    if (auto product = services::storage::readProductSettings(settingsFile, &settingsError)) {
+    if (auto product = settings.section(&settingsError, [&](const std::string& text) {
+            return services::storage::parseProductSettings(text, &settingsError);
+        })) {
         services::rating::RatingPrompt::Instance().setStorePage(product->storePageUrl);
         debug::DebugOptions::setShareAddress(product->webAddress);
         services::share::ShareSheet::Instance().setProductAddress(product->webAddress);
@@ -381,7 +405,16 @@ int main(int argc, char** argv) {
                              "); the rating prompt stays away");
     }
     // Usage reports go to the data folder's report file, and to the collector the settings name.
-    const services::reporting::ReportingInstallation reporting(application, settingsFile);
+    services::storage::ReportingSettings reportingSettings;
+    if (auto found = settings.section(&settingsError, [&](const std::string& text) {
+            return services::storage::parseReportingSettings(text, &settingsError);
+        })) {
+        reportingSettings = *found;
+    } else {
+        engine::Log::warning("Reporting settings not read (" + settingsError +
+                             "); reports stay in the data folder");
+    }
+    const services::reporting::ReportingInstallation reporting(application, reportingSettings);
     engine::Handle<app::PackageFetch> fetch;
     const std::string scenarioFetch = scenario ? scenario->fetchPackage : std::string();
     if (!fetchPackage.empty() || !scenarioFetch.empty()) {
@@ -396,11 +429,6 @@ int main(int argc, char** argv) {
     if (debugPanel) {
         services::debug_panel::DebugPanel::Instance().enable();
         debug::DebugOptions::OnStartup();
-    }
-    auto load = application.scenes().loadScene(firstScene);
-    if (load->failed) {
-        std::cerr << "The first scene could not be opened; see the debug log." << std::endl;
-        return 1;
     }
     if (scenario) {
         const auto outcome = app::scenario::Runner(application, display).run(*scenario);

@@ -63,17 +63,7 @@ bool findSection(const std::string& text, const char* name, nlohmann::json& doc,
 template <class Parse>
 auto readSettingsFile(const std::filesystem::path& file, std::string* error, Parse parse)
     -> decltype(parse(std::string())) {
-    std::string why;
-    auto text = engine::readWholeFile(file, &why);
-    if (!text) {
-        fail(error, "cannot read " + file.string() + ": " + why);
-        return std::nullopt;
-    }
-    auto settings = parse(*text);
-    if (!settings && error) {
-        *error = file.string() + ": " + *error;
-    }
-    return settings;
+    return SettingsFile(file).section(error, parse);
 }
 
 bool checkReporting(const ReportingSettings& r, std::string* error) {
@@ -93,6 +83,10 @@ bool checkReporting(const ReportingSettings& r, std::string* error) {
 }
 
 } // namespace
+
+SettingsFile::SettingsFile(std::filesystem::path file) : file_(std::move(file)) {
+    text_ = engine::readWholeFile(file_, &why_);
+}
 
 std::optional<StorageSettings>
 parseStorageSettings(const std::string& text, const std::filesystem::path& baseFolder, std::string* error) {

@@ -126,4 +126,33 @@ std::optional<ProductSettings> readProductSettings(const std::filesystem::path& 
                                                    std::string* error = nullptr);
 std::optional<ProductSettings> parseProductSettings(const std::string& text, std::string* error = nullptr);
 
+// A settings file read once, so that each section above is parsed from the same text (the
+// launcher reads six of them at start-up). A mistake names the file, as the read functions do.
+class SettingsFile {
+public:
+    explicit SettingsFile(std::filesystem::path file);
+    const std::filesystem::path& path() const { return file_; }
+
+    // parse: one of the parse functions above, given the text (and the error).
+    template <class Parse>
+    auto section(std::string* error, Parse parse) const -> decltype(parse(std::string())) {
+        if (!text_) {
+            if (error) {
+                *error = "cannot read " + file_.string() + ": " + why_;
+            }
+            return std::nullopt;
+        }
+        auto settings = parse(*text_);
+        if (!settings && error) {
+            *error = file_.string() + ": " + *error;
+        }
+        return settings;
+    }
+
+private:
+    std::filesystem::path file_;
+    std::optional<std::string> text_;
+    std::string why_;
+};
+
 } // namespace services::storage
