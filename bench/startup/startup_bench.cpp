@@ -4,17 +4,26 @@
 //                   notes the time of the first SDL_RenderPresent and ends the process there)
 //   start_headless  process start to the end of a one-frame headless run
 //   start_libraries shared libraries the dynamic loader maps at start
-// Needs a display for the window case (bench/run-all starts Xvfb).
+//   memory_<kind>   peak resident memory in each scene kind, in a window, along one road through
+//                   every kind (scene_memory.scenario, about two minutes of real time); beside the
+//                   bare program's peak in its window. The scene changes are read from the debug
+//                   log and the peak is restarted at each (clear_refs), so a scene's figure holds
+//                   its own opening and its time on screen. One road: the peaks vary little.
+// Needs a display for the window and memory cases (bench/run-all starts Xvfb).
 #include "bench_report.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <time.h>
@@ -30,9 +39,9 @@ long long monotonicNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// Runs the program with extra environment; its output goes to `log`. Returns the exit status.
-int run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-        const std::string& log) {
+// Starts the program with extra environment; its output goes to `log`. Returns its pid, or -1.
+pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const std::string& log) {
     std::vector<std::string> env(extraEnv);
     for (char** e = environ; *e; ++e) {
         env.emplace_back(*e);
@@ -53,11 +62,22 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& ex
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    return spawned == 0 ? pid : -1;
+}
+
+// Runs the program to its end. Returns the exit status; `peakKb` takes its peak resident memory.
+int run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+        const std::string& log, long* peakKb = nullptr) {
+    const pid_t pid = start(args, extraEnv, log);
+    if (pid < 0) {
         return -1;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (peakKb) {
+        *peakKb = usage.ru_maxrss;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -100,6 +120,105 @@ double librariesOf(const std::string& program) {
     return lines;
 }
 
+// The scene kinds, by the names of their scenes (a travel's copies add a number or a suffix).
+struct Kind {
+    const char* scenePrefix;
+    const char* measure;
+};
+constexpr Kind kKinds[] = {
+    {"MainScene", "memory_home"},
+    {"MapScene", "memory_map"},
+    {"MyTravelMeditationScene", "memory_guided_meditation"},
+    {"MyMeditationScene", "memory_soundscape_meditation"},
+    {"ActivityScene", "memory_activity"},
+    {"TravelJournalInGameScene", "memory_in_game_journal"},
+    {"TravelJournalScene", "memory_travel_journal"},
+    {"DrawingsLibraryScene", "memory_drawings_library"},
+    {"UloTimerScene", "memory_timer_selection"},
+    {"UloTimerMeditationScene", "memory_timer_meditation"},
+    {"InformationScene", "memory_information"},
+    {"LoadingScene", "memory_loading"},
+};
+
+const char* kindOf(const std::string& scene) {
+    for (const Kind& k : kKinds) {
+        const std::string prefix = k.scenePrefix;
+        if (scene.rfind(prefix, 0) == 0) {
+            const std::string rest = scene.substr(prefix.size());
+            if (rest.empty() || rest.front() == '_' ||
+                std::isdigit(static_cast<unsigned char>(rest.front()))) {
+                return k.measure;
+            }
+        }
+    }
+    return nullptr;
+}
+
+long peakOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+// Plays the road in a window and returns the peak (kB) of each kind it passed through.
+std::map<std::string, long> peaksAlongTheRoad() {
+    const auto data = kScratch / "memory-data";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    const pid_t pid = start({ULO_APP, "--play", ULO_MEMORY_ROAD, "--window", "--data-dir", data.string()}, {},
+                            (kScratch / "memory.log").string());
+    std::map<std::string, long> peaks;
+    if (pid < 0) {
+        return peaks;
+    }
+    const std::string clearRefs = "/proc/" + std::to_string(pid) + "/clear_refs";
+    std::string current = "memory_home"; // the start belongs to the first scene
+    std::ifstream log;
+    std::string partial;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (!log.is_open()) {
+            log.open(data / "debug.log");
+        }
+        std::vector<std::string> scenes;
+        if (log.is_open()) {
+            log.clear();
+            char buffer[4096];
+            while (log.read(buffer, sizeof buffer), log.gcount() > 0) {
+                partial.append(buffer, static_cast<std::size_t>(log.gcount()));
+            }
+            for (auto end = partial.find('\n'); end != std::string::npos; end = partial.find('\n')) {
+                const std::string line = partial.substr(0, end);
+                partial.erase(0, end + 1);
+                const std::string marker = "Scene loaded: ";
+                if (const auto at = line.find(marker); at != std::string::npos) {
+                    scenes.push_back(line.substr(at + marker.size()));
+                }
+            }
+        }
+        long& peak = peaks[current];
+        peak = std::max(peak, peakOf(pid));
+        for (const auto& scene : scenes) {
+            if (const char* kind = kindOf(scene)) {
+                current = kind;
+            }
+        }
+        if (!scenes.empty()) {
+            std::ofstream(clearRefs) << "5"; // the peak starts again from what is resident now
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("the memory road failed (see %s)\n", (kScratch / "memory.log").c_str());
+        return {};
+    }
+    return peaks;
+}
+
 } // namespace
 
 int main() {
@@ -134,5 +253,16 @@ int main() {
     }
     bench::report("start_headless", bench::median(appH), bench::median(bareH), "ms");
     bench::report("start_libraries", librariesOf(ULO_APP), librariesOf(ULO_BARE), "libraries");
+    if (window) {
+        long bareKb = 0;
+        settle();
+        run(bareWindow, {}, (kScratch / "out.log").string(), &bareKb);
+        const auto peaks = peaksAlongTheRoad();
+        for (const Kind& k : kKinds) {
+            const auto it = peaks.find(k.measure);
+            bench::report(k.measure, it == peaks.end() ? 0.0 : static_cast<double>(it->second) / 1024.0,
+                          static_cast<double>(bareKb) / 1024.0, "MB");
+        }
+    }
     return 0;
 }
