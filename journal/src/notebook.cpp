@@ -1,5 +1,6 @@
 #include "journal/notebook.hpp"
 
+#include "content/dlc_manager.hpp"
 #include "core/game_manager.hpp"
 #include "engine/render/assets.hpp"
 #include "journal/travel_journal_in_game_audio.hpp"
@@ -16,6 +17,19 @@ void setActive(const engine::Handle<engine::SceneObject>& object, bool active) {
 
 bool isActive(const engine::Handle<engine::SceneObject>& object) {
     return object && object->activeInHierarchy();
+}
+
+// The pages of later steps come with the travel's full half. While that half is not on the device
+// (deleted from the storage panel after playing, say) such a page cannot be had: the step keeps the
+// scene's own page, without asking the bundle for it.
+bool pageOnTheDevice(const engine::AssetRef& page, const std::string& travelId) {
+    auto& dlc = content::DLCManager::Instance();
+    const content::DlcData* package = dlc.getDlcData(travelId);
+    if (!package || package->m_bundleFullFileName.empty() ||
+        !page.path.starts_with("bundles/" + package->m_bundleFullFileName + "/")) {
+        return true;
+    }
+    return dlc.CheckLocalFullDlcData(travelId);
 }
 
 } // namespace
@@ -38,6 +52,11 @@ void Notebook::start() {
             continue; // the scene's own pages stay
         }
         const auto first = static_cast<std::size_t>(2 * s);
+        if (first + 1 < pagesToShow.size() &&
+            !(pageOnTheDevice(pagesToShow[first], game.m_currentSelectedTravelId) &&
+              pageOnTheDevice(pagesToShow[first + 1], game.m_currentSelectedTravelId))) {
+            continue; // its "still ahead" page stays
+        }
         if (first < pagesToShow.size()) {
             book->setPage(4 * s, texture(pagesToShow[first]));
         }

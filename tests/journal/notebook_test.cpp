@@ -7,6 +7,7 @@
 #include "services/book/book_widget.hpp"
 
 #include <fstream>
+#include <iterator>
 
 namespace journal_test {
 namespace {
@@ -77,6 +78,32 @@ TEST_F(Journal, AfterStepThreeTheSecondSpreadShowsTheBackPageOnTheLeft) {
     // The right control is hidden: a swipe cannot turn further.
     component<journal::Notebook>("Notebook")->FlipRight();
     EXPECT_FALSE(book->isTurning());
+}
+
+TEST_F(Journal, PlayedStepsWhosePagesAreInTheAbsentFullHalfKeepTheirPageQuietly) {
+    namePictures(content_);
+    // The pages of steps 1 to 6 in the travel's full half, which is not on the device.
+    std::ifstream in(content_ / "scenes" / "TestInGameJournal.scene.json");
+    std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int i = 2; i < 14; ++i) {
+        const std::string from = "\"played/page_" + std::to_string(i) + ".png\"";
+        scene.replace(scene.find(from), from.size(),
+                      "\"bundles/ulo_travel_2_full_en/journal_page_" + std::to_string(i) + ".png\"");
+    }
+    scene.replace(scene.find("TestInGameJournal"), 17, "TestHalfJournal");
+    std::ofstream(content_ / "scenes" / "TestHalfJournal.scene.json") << scene;
+    for (int s = 0; s <= 3; ++s) {
+        playStep(1, s);
+    }
+    open("TestHalfJournal");
+    auto* book = bookOf(*this);
+    EXPECT_EQ(book->page(0), engine::Assets::texture("played/page_0.png")) << "the first half's pages show";
+    for (int page : {4, 5, 6, 8, 12, 13, 14}) {
+        EXPECT_EQ(book->page(page), engine::Assets::texture("scene/page_" + std::to_string(page) + ".png"))
+            << page;
+    }
+    EXPECT_EQ(book->currentPage(), 12);
+    EXPECT_FALSE(harness().loggedSubstring("Cannot load the texture"));
 }
 
 TEST_F(Journal, ADragThatStopsShortFallsBack) {

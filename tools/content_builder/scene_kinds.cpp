@@ -69,6 +69,7 @@ json travelValues(const Travel& travel) {
     }
     return {{"travel", {{"number", t}, {"index", t - 1}, {"twoDigits", twoDigits(t)}, {"id", travel.id}}},
             {"pictures", "bundles/" + travelBundle(t, false) + "/"},
+            {"fullPictures", "bundles/" + travelBundle(t, true) + "/"},
             {"step", steps},
             {"hasBonusStep", travel.steps.size() > 7},
             {"soundscape", soundscapes},
