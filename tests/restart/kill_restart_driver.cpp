@@ -12,6 +12,7 @@
 // a fresh record).
 
 #include "engine/render/texture.hpp"
+#include "launcher_process.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -39,8 +40,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+using namespace restart_test;
 
 namespace {
 
@@ -56,104 +57,6 @@ struct Options {
     bool fresh = false;
     bool keep = false;
     double runLimitSeconds = 300;
-};
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// --- the launcher as a child process --------------------------------------------------------------
-
-struct Child {
-    pid_t pid = -1;
-    Clock::time_point started;
-};
-
-Child launch(const Options& o, const std::string& scenario, const fs::path& data, const fs::path& runFolder) {
-    fs::create_directories(runFolder);
-    Child child;
-    child.started = Clock::now();
-    child.pid = ::fork();
-    if (child.pid == 0) {
-        if (::chdir(runFolder.c_str()) != 0) {
-            ::_exit(126);
-        }
-        const int out = ::open("output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(out, STDERR_FILENO);
-            ::close(out);
-        }
-        std::vector<std::string> args{o.ulo, "--play", scenario, "--data-dir", data.string()};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(o.ulo.c_str(), argv.data());
-        ::_exit(127);
-    }
-    return child;
-}
-
-// The exit status once the child has ended by itself; none while it runs.
-std::optional<int> poll(const Child& child) {
-    int status = 0;
-    if (::waitpid(child.pid, &status, WNOHANG) != child.pid) {
-        return std::nullopt;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-void killNow(const Child& child) {
-    ::kill(child.pid, SIGKILL);
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-}
-
-// Reads the lines a run adds to the debug log (the log is appended to from run to run).
-class LogFollower {
-public:
-    explicit LogFollower(fs::path path) : path_(std::move(path)) {
-        std::error_code ec;
-        const auto size = fs::file_size(path_, ec);
-        offset_ = ec ? 0 : size;
-    }
-    std::vector<std::string> newLines() {
-        std::vector<std::string> lines;
-        std::ifstream in(path_, std::ios::binary);
-        if (!in) {
-            return lines;
-        }
-        in.seekg(0, std::ios::end);
-        const auto end = static_cast<std::uintmax_t>(in.tellg());
-        if (end < offset_) {
-            offset_ = 0; // the log was started again
-        }
-        in.seekg(static_cast<std::streamoff>(offset_));
-        std::string chunk(static_cast<std::size_t>(end - offset_), '\0');
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        offset_ = end;
-        partial_ += chunk;
-        std::size_t at = 0;
-        for (std::size_t nl; (nl = partial_.find('\n', at)) != std::string::npos; at = nl + 1) {
-            lines.push_back(partial_.substr(at, nl - at));
-        }
-        partial_.erase(0, at);
-        return lines;
-    }
-
-private:
-    fs::path path_;
-    std::uintmax_t offset_ = 0;
-    std::string partial_;
 };
 
 // Lines after which the launcher writes a file of the progress or of the drawings.
@@ -434,7 +337,7 @@ struct RunResult {
 
 RunResult playRoad(const Options& o, const fs::path& data, const fs::path& runFolder, const Moment* moment) {
     LogFollower log(data / "debug.log");
-    const Child child = launch(o, o.road, data, runFolder);
+    const Child child = launch({o.ulo, "--play", o.road, "--data-dir", data.string()}, runFolder);
     RunResult result;
     std::optional<Clock::time_point> killAt;
     if (moment && moment->atSeconds >= 0) {
@@ -475,7 +378,7 @@ RunResult playRoad(const Options& o, const fs::path& data, const fs::path& runFo
 
 int playToEnd(const Options& o, const std::string& scenario, const fs::path& data,
               const fs::path& runFolder) {
-    const Child child = launch(o, scenario, data, runFolder);
+    const Child child = launch({o.ulo, "--play", scenario, "--data-dir", data.string()}, runFolder);
     for (;;) {
         if (const auto code = poll(child)) {
             return *code;
