@@ -14,6 +14,8 @@ core::GameManager& game() {
     return core::GameManager::Instance();
 }
 
+constexpr const char* TimerSceneName = "UloTimerScene";
+
 } // namespace
 
 void JournalSceneBase::showOpaque() {
@@ -115,6 +117,18 @@ void DrawingsLibraryScene::awake() {
     game().init();
     showOpaque();
     game().m_backFromIngame = false;
+    fromTimer_ = shell::ScreenManager::Instance().m_previousScene == TimerSceneName;
+    if (fromTimer_ && m_backLabel) {
+        m_backLabel->setText("Back to the timer");
+    }
+}
+
+void DrawingsLibraryScene::OnBackBtn() {
+    if (!fromTimer_) {
+        OnLoadMapSceneRequest();
+        return;
+    }
+    fadeOutThen([] { shell::ScreenManager::Instance().LoadUloTimerScene(); });
 }
 
 void DrawingsLibraryScene::start() {

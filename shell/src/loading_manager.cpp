@@ -78,8 +78,11 @@ engine::Routine LoadingManager::LoadingNexScreen() {
     const std::string travelId = game.m_currentSelectedTravelId;
     // A map always needs its travel's first half: coming back from a meditation finds it on the
     // device, but after a failed download it may not be, and the map would not open without it.
+    // The drawings library comes with that half too; opened from the timer, it may be missing.
     const bool toMap = contains(target, "MapScene");
-    if (toMap && (fromHomeOrTimer || !dlc.IsDlcAmorceReady(travelId))) {
+    const bool toLibrary = contains(target, "DrawingsLibraryScene");
+    if ((toMap && (fromHomeOrTimer || !dlc.IsDlcAmorceReady(travelId))) ||
+        (toLibrary && !dlc.IsDlcAmorceReady(travelId))) {
         isAmorceOnly = true;
         waitedDlcId_ = travelId;
         dlc.DownloadAmorceDlcData(travelId);
@@ -99,7 +102,8 @@ engine::Routine LoadingManager::LoadingNexScreen() {
             bool stopped = false;
             while (!dlc.IsDlcAmorceReady(travelId) &&
                    dlc.getAmorceDlcState(travelId) != content::DlcState::E_NONE && !stopped) {
-                if (noNetwork() && contains(screens.m_sceneToLoad, "MapScene")) {
+                if (noNetwork() && (contains(screens.m_sceneToLoad, "MapScene") ||
+                                    contains(screens.m_sceneToLoad, "DrawingsLibraryScene"))) {
                     screens.LoadMainScene();
                     stopped = true;
                     dlc.ResetDlcAmorceDataState(travelId);

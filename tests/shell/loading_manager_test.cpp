@@ -71,6 +71,33 @@ TEST_F(ShellTest, NetworkLostDuringTheFirstHalfSendsTheUserHomeWithTheErrorPanel
     EXPECT_EQ(ScreenManager::Instance().m_sceneToLoad, "MainScene");
 }
 
+// Opened from the timer scene, a travel's drawings library may lack the first half it comes with: the
+// loading scene fetches it as for a map, and a network lost meanwhile sends the user home.
+TEST_F(ShellTest, TheDrawingsLibraryFromTheTimerWaitsForItsTravelsFirstHalf) {
+    for (const bool networkLost : {false, true}) {
+        setNetwork(true);
+        selectTravel(0, kHimalayas);
+        data(kHimalayas).m_dlcAmorceState = content::DlcState::E_LOADING;
+        data(kHimalayas).m_amorceDowloadProgress = 37.9f;
+        ASSERT_TRUE(harness().loadScene("UloTimerScene"));
+        auto& screens = ScreenManager::Instance();
+        screens.m_sceneToLoad = "UloTimerScene";
+        screens.LoadDrawingsLibraryScene();
+        harness().advance(1);
+        ASSERT_EQ(activeScene(), "LoadingScene");
+        EXPECT_TRUE(loading()->isAmorceOnly);
+        EXPECT_EQ(loading()->m_percentageText->text(), LoadingPercentageText(37.9f));
+        if (networkLost) {
+            setNetwork(false);
+            ASSERT_TRUE(runUntilScene("MainScene", 3));
+            EXPECT_TRUE(core::GameManager::Instance().m_showNetworkErrorPanel);
+        } else {
+            data(kHimalayas).m_dlcAmorceState = content::DlcState::E_READY;
+            ASSERT_TRUE(runUntilScene("DrawingsLibraryScene", 7));
+        }
+    }
+}
+
 // In the timer case the percentage is the timer package's, and a full download that fails with the
 // network up ends the wait and goes back to the timer scene.
 TEST_F(ShellTest, TimerMeditationWaitsForItsPackageAndShowsItsProgress) {

@@ -34,8 +34,8 @@ void ShellTest::SetUp() {
     content_ = test_support::makeContentFolder("ulo-shell-content");
     test_support::copyScene(content_, "LoadingScene");
     test_support::copyTemplate(content_, "DarkScreen");
-    for (const char* name :
-         {"MainScene", "MapScene", "MyTravelMeditationScene", "UloTimerScene", "UloTimerMeditationScene"}) {
+    for (const char* name : {"MainScene", "MapScene", "MyTravelMeditationScene", "UloTimerScene",
+                             "UloTimerMeditationScene", "DrawingsLibraryScene"}) {
         writeFile(content_ / "scenes" / (std::string(name) + ".scene.json"), standIn(name, ""));
     }
     writeFile(content_ / "scenes" / "VeilScene.scene.json",

@@ -3,8 +3,15 @@
 // play with and without the full package.
 
 #include "content/panels/download_travel_package_panel.hpp"
+#include "core/travels.hpp"
+#include "engine/platform.hpp"
+#include "engine/render/texture.hpp"
+#include "journal/drawing_paths.hpp"
 #include "map/hour_glass_btn.hpp"
 #include "timer_fixture.hpp"
+
+#include <chrono>
+#include <filesystem>
 
 using content::DlcState;
 using content_test::Half;
@@ -149,6 +156,47 @@ TEST_F(TimerTest, PlayWithoutTheFullPackageDownloadsItThenCountsDown) {
     ASSERT_TRUE(runUntil([&] { return requestedScene() == "UloTimerMeditationScene_Sahara"; }, 6));
     harness().advance(1);
     EXPECT_EQ(logCount("Sahara current timer step 6"), 1);
+}
+
+// Kept drawings of two travels, the newer one the Amazon's: the drawings control opens its library.
+// Offline and without that travel's first half, the error panel shows instead and nothing is asked.
+TEST_F(TimerTest, TheDrawingsControlOpensTheLibraryOfTheTravelPlayedLast) {
+    ASSERT_NE(openSelection(), nullptr);
+    EXPECT_FALSE(object("DrawingsButton")->activeSelf()) << "no drawing kept yet";
+    closeScene();
+    const auto data = engine::Platform::persistentDataPath();
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const struct {
+        int travel, step;
+        std::filesystem::file_time_type written;
+    } kept[] = {{1, 3, now - std::chrono::hours(2)}, {4, 0, now - std::chrono::hours(1)}};
+    for (const auto& k : kept) {
+        game().m_currentSelectedStep = k.step;
+        const auto relative = journal::drawingRelativePath(k.travel, k.step, 0);
+        std::filesystem::create_directories((data / relative).parent_path());
+        engine::Texture::create(8, 8, {200, 180, 140, 255})->savePNG(data / relative);
+        std::filesystem::last_write_time(data / relative, k.written);
+        game().addCurrentTravelStepActivityImage(k.travel, relative.string());
+    }
+    game().m_currentSelectedTravel = 1; // the travel opened last in this run is not what counts
+
+    timer::UloTimerScene* scene = openSelection();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(object("DrawingsButton")->activeSelf());
+    setNetwork(false);
+    scene->OnDrawingsLibraryClicked();
+    EXPECT_TRUE(object("ErrorManagementPanel")->activeSelf());
+    harness().advance(1);
+    EXPECT_NE(requestedScene(), "DrawingsLibraryScene5");
+    object("ErrorManagementPanel")->setActive(false);
+
+    setNetwork(true);
+    scene->OnDrawingsLibraryClicked();
+    ASSERT_TRUE(runUntil([&] { return requestedScene() == "DrawingsLibraryScene5"; }, 1));
+    EXPECT_EQ(game().m_currentSelectedTravel, 4);
+    EXPECT_EQ(game().m_currentSelectedTravelId, core::TravelIdentifier(4));
+    std::error_code ec;
+    std::filesystem::remove_all(data / journal::ActivityScreenshotsRoot, ec);
 }
 
 } // namespace timer_test

@@ -6,6 +6,7 @@
 #include "core/game_manager.hpp"
 #include "core/travels.hpp"
 #include "engine/platform.hpp"
+#include "journal/latest_drawing.hpp"
 #include "map/hour_glass_btn.hpp"
 #include "services/sound.hpp"
 #include "settings/analytics_reports.hpp"
@@ -91,6 +92,7 @@ void UloTimerScene::reflect(engine::TypeBuilder<UloTimerScene>& t) {
         .field("m_downloadTravelPackagePanel", &UloTimerScene::m_downloadTravelPackagePanel)
         .field("m_errorManagementPanel", &UloTimerScene::m_errorManagementPanel)
         .field("m_fadeoutscreen", &UloTimerScene::m_fadeoutscreen)
+        .field("m_drawingsLibraryBtn", &UloTimerScene::m_drawingsLibraryBtn)
         .operation("OnClick", &UloTimerScene::OnClick)
         .operation("OnTenMinSelected", &UloTimerScene::OnTenMinSelected)
         .operation("OnFifteenMinSelected", &UloTimerScene::OnFifteenMinSelected)
@@ -112,6 +114,7 @@ void UloTimerScene::reflect(engine::TypeBuilder<UloTimerScene>& t) {
         .operation("LoadMapScene", &UloTimerScene::LoadMapScene)
         .operation("MapSceneLoading", &UloTimerScene::MapSceneLoading)
         .operation("DrawingsLibrarySceneLoading", &UloTimerScene::DrawingsLibrarySceneLoading)
+        .operation("OnDrawingsLibraryClicked", &UloTimerScene::OnDrawingsLibraryClicked)
         .operation("OnLoadFirstTravelMap", &UloTimerScene::OnLoadFirstTravelMap)
         .operation("HideDownladTravelPackagePanel", &UloTimerScene::HideDownladTravelPackagePanel)
         .operation("ShowErrorManagementPanel", &UloTimerScene::ShowErrorManagementPanel)
@@ -166,6 +169,9 @@ void UloTimerScene::start() {
     hideClickDisabledPanel();
     if (m_timerText) {
         m_timerText->object().setActive(false);
+    }
+    if (m_drawingsLibraryBtn) {
+        m_drawingsLibraryBtn->setActive(journal::travelOfLatestDrawing().has_value());
     }
     OnTenMinSelected();
     game().m_backFromTimerMeditationScene = false;
@@ -432,6 +438,22 @@ void UloTimerScene::MapSceneLoading() {
 }
 void UloTimerScene::DrawingsLibrarySceneLoading() {
     ScreenManager::Instance().LoadDrawingsLibraryScene();
+}
+
+void UloTimerScene::OnDrawingsLibraryClicked() {
+    const auto travel = journal::travelOfLatestDrawing();
+    if (!travel || m_isPlayBtnClicked) {
+        return;
+    }
+    game().m_currentSelectedTravel = *travel;
+    game().m_currentSelectedTravelId = std::string(core::TravelIdentifier(*travel));
+    // On the device the library opens at once; otherwise the loading scene fetches the first half.
+    const bool onDevice = DLCManager::Instance().CheckLocalAmorceDlcData(game().m_currentSelectedTravelId);
+    if (offline() && !onDevice) {
+        ShowErrorManagementPanel();
+        return;
+    }
+    fadeOutThen(&UloTimerScene::DrawingsLibrarySceneLoading);
 }
 
 void UloTimerScene::OnLoadFirstTravelMap() {

@@ -43,8 +43,10 @@ protected:
     void showOpaque();
     void fadeIn(const char* screenName);
 
-private:
+protected:
     void fadeOutThen(void (*request)());
+
+private:
     engine::Tween fade_;
 };
 
@@ -67,13 +69,27 @@ protected:
     void start() override;
 };
 
+// Opened from the timer scene, its way back leads to the timer rather than to the map.
 class DrawingsLibraryScene : public JournalSceneBase {
 public:
-    static void reflect(engine::TypeBuilder<DrawingsLibraryScene>& t) { reflectJournalScene(t); }
+    engine::Handle<engine::Text> m_backLabel; // says where the way back leads
+
+    // Back to where the library was opened from: the timer scene, else the travel's map.
+    void OnBackBtn();
+    bool openedFromTimer() const { return fromTimer_; }
+
+    static void reflect(engine::TypeBuilder<DrawingsLibraryScene>& t) {
+        reflectJournalScene(t);
+        t.field("m_backLabel", &DrawingsLibraryScene::m_backLabel)
+            .operation("OnBackBtn", &DrawingsLibraryScene::OnBackBtn);
+    }
 
 protected:
     void awake() override;
     void start() override;
+
+private:
+    bool fromTimer_ = false;
 };
 
 } // namespace journal

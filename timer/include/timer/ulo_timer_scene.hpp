@@ -8,6 +8,10 @@
 // so a routine that ends late never plays over the timer chosen since. A routine waiting without
 // network asks for its download again when the network returns; one whose download fails with the
 // network up ends without a preview.
+//
+// The drawings control opens the drawings library of the travel played last (the travel of the
+// newest stored drawing); it shows only when a drawing is stored. The library comes with the
+// travel's first half, which the loading scene fetches when it is not on the device.
 
 #include "engine/engine.hpp"
 #include "engine/ui/ui.hpp"
@@ -41,6 +45,7 @@ public:
     engine::Handle<engine::SceneObject> m_errorManagementPanel;
     engine::Handle<engine::Image> m_fadeoutscreen;
     float m_startScale = 1;
+    engine::Handle<engine::SceneObject> m_drawingsLibraryBtn; // shown only when a drawing is stored
 
     // The live selection scene, or null.
     static UloTimerScene* Instance();
@@ -72,6 +77,8 @@ public:
     void LoadMapScene();
     void MapSceneLoading();
     void DrawingsLibrarySceneLoading();
+    // The drawings control: the library of the travel played last.
+    void OnDrawingsLibraryClicked();
     void OnLoadFirstTravelMap();
     void HideDownladTravelPackagePanel();
     void ShowErrorManagementPanel();
