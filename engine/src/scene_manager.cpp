@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace engine {
@@ -21,16 +22,35 @@ bool isPlainName(std::string_view name) {
 
 namespace {
 
-// The pictures a scene file names (any text that reads as a PNG path), for decoding ahead.
-void collectPictures(const Json& j, std::vector<std::string>& out) {
+// The pictures a scene file names (any text that reads as a PNG path), and those of the templates
+// it builds, for decoding ahead.
+void collectPictures(const Json& j, std::vector<std::string>& out, std::vector<std::string>& templates,
+                     const std::function<std::optional<SourceText>(std::string_view)>& findTemplate) {
     if (j.is_string()) {
         const auto& text = j.get_ref<const std::string&>();
         if (text.ends_with(".png") && std::find(out.begin(), out.end(), text) == out.end()) {
             out.push_back(text);
         }
-    } else if (j.is_structured()) {
+        return;
+    }
+    if (j.is_object()) {
+        const auto instance = j.find("instance");
+        if (instance != j.end() && instance->is_string()) {
+            const auto& name = instance->get_ref<const std::string&>();
+            if (std::find(templates.begin(), templates.end(), name) == templates.end()) {
+                templates.push_back(name);
+                if (auto text = findTemplate(name)) {
+                    const Json document = Json::parse(text->text, nullptr, false);
+                    if (!document.is_discarded()) {
+                        collectPictures(document, out, templates, findTemplate);
+                    }
+                }
+            }
+        }
+    }
+    if (j.is_structured()) {
         for (const auto& item : j) {
-            collectPictures(item, out);
+            collectPictures(item, out, templates, findTemplate);
         }
     }
 }
@@ -124,8 +144,9 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
         pending_->isDone = true; // replaced by the newer request
         pending_->failed = true;
     }
-    std::vector<std::string> pictures;
-    collectPictures(*document, pictures);
+    std::vector<std::string> pictures, templates;
+    collectPictures(*document, pictures, templates,
+                    [this](std::string_view t) { return isPlainName(t) ? findTemplate(t) : std::nullopt; });
     Assets::prefetch(pictures);
     pending_ = load;
     pendingDocument_ = std::move(*document);
