@@ -159,34 +159,6 @@ TEST_F(LiteralNames, EveryLiteralSwitchStateAndParameterIsKnown) {
 
 namespace {
 
-// Every scene and template the application can open: the built-in ones and those of every bundle.
-std::vector<std::pair<std::string, std::string>> everySceneFile() {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const char* folder : {"scenes", "templates"}) {
-        const fs::path dir = tools_test::builtRoot() / "content" / folder;
-        if (!fs::is_directory(dir)) {
-            continue;
-        }
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            out.emplace_back(entry.path().string(), text.str());
-        }
-    }
-    for (const auto& p : tools_test::expectedPackages()) {
-        for (const std::string& bundle : p.bundles) {
-            const fs::path archive = tools_test::bucketRoot() / p.id / bundle;
-            for (const std::string& entry : tools_test::zipEntries(archive)) {
-                if (entry.ends_with(".scene.json") || entry.ends_with(".template.json")) {
-                    out.emplace_back(archive.string() + ":" + entry, tools_test::zipEntry(archive, entry));
-                }
-            }
-        }
-    }
-    return out;
-}
-
 // The audio names a scene file gives its components: every text field named like an event name,
 // and the step switches (group and state) of the step and soundscape buttons.
 void collectNames(const nlohmann::json& j, std::set<std::string>& events,
@@ -222,7 +194,7 @@ TEST_F(LiteralNames, EveryNameInEverySceneFileIsInSomeBank) {
     std::set<std::string> events;
     std::set<std::pair<std::string, std::string>> switches;
     std::size_t files = 0;
-    for (const auto& [where, text] : everySceneFile()) {
+    for (const auto& [where, text] : tools_test::sceneFiles()) {
         SCOPED_TRACE(where);
         const auto doc = nlohmann::json::parse(text, nullptr, false);
         ASSERT_FALSE(doc.is_discarded());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <zip.h>
 
 namespace tools_test {
@@ -54,6 +55,33 @@ std::vector<ExpectedPackage> expectedPackages() {
                    {"ULO_TRAVEL_" + T + "_TIMER_" + NN + "_FULL.pck",
                     "SoundBank_Ulo_Voyage_0" + T + "_Timer_" + NN + "_Full"}};
         out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> sceneFiles() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* folder : {"scenes", "templates"}) {
+        const fs::path dir = builtRoot() / "content" / folder;
+        if (!fs::is_directory(dir)) {
+            continue;
+        }
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            out.emplace_back(entry.path().string(), text.str());
+        }
+    }
+    for (const auto& p : expectedPackages()) {
+        for (const std::string& bundle : p.bundles) {
+            const fs::path archive = bucketRoot() / p.id / bundle;
+            for (const std::string& entry : zipEntries(archive)) {
+                if (entry.ends_with(".scene.json") || entry.ends_with(".template.json")) {
+                    out.emplace_back(archive.string() + ":" + entry, zipEntry(archive, entry));
+                }
+            }
+        }
     }
     return out;
 }

@@ -22,6 +22,10 @@ struct ExpectedPackage {
 // travel and timer numbers by the naming rules (the package ids come from assets/content).
 std::vector<ExpectedPackage> expectedPackages();
 
+// Every scene and template the application can open, the built-in ones and those of every bundle:
+// where each was read ("file" or "archive:entry") and its text.
+std::vector<std::pair<std::string, std::string>> sceneFiles();
+
 // Entry names of a zip archive, and one entry's bytes.
 std::vector<std::string> zipEntries(const std::filesystem::path& archive);
 std::string zipEntry(const std::filesystem::path& archive, const std::string& entry);
