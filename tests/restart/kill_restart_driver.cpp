@@ -299,15 +299,20 @@ struct Checker {
 };
 
 std::string describe(const json& saved) {
-    int open = 0, drawings = 0;
-    const json* steps =
-        Checker::at(saved, json::json_pointer("/m_travelSaveDataArray/0/m_travelStepSaveDataArray"));
-    for (std::size_t s = 0; steps && steps->is_array() && s < steps->size(); ++s) {
-        open += (*steps)[s].value("m_stepState", 0) != 0 ? 1 : 0;
-        drawings += (*steps)[s].value("m_activityImageIndex", 0);
+    int played = 0, drawings = 0, timer = 0;
+    for (const auto& travel : saved.value("m_travelSaveDataArray", json::array())) {
+        for (const auto& step : travel.value("m_travelStepSaveDataArray", json::array())) {
+            played += step.value("m_playCount", 0) > 0 ? 1 : 0;
+            drawings += step.value("m_activityImageIndex", 0);
+        }
     }
-    return "first travel: " + std::to_string(open) + " steps open, " + std::to_string(drawings) +
-           " drawings made";
+    const json* counts =
+        Checker::at(saved, json::json_pointer("/m_timerSaveDataArray/0/m_timerStepSaveDataArray"));
+    for (std::size_t i = 0; counts && counts->is_array() && i < counts->size(); ++i) {
+        timer += (*counts)[i].value("m_playCount", 0);
+    }
+    return std::to_string(played) + " steps played, " + std::to_string(drawings) + " drawings made, " +
+           std::to_string(timer) + " timer plays";
 }
 
 // --- the kills ----------------------------------------------------------------------------------------
