@@ -84,6 +84,8 @@ struct SceneLoader::Build {
     int depth = 0;
     int nesting = 0;
     int instanceCounter = 0;
+    // Templates read and parsed once per build (the home places one seven times).
+    std::map<std::string, std::pair<std::string, Json>, std::less<>> templates;
 
     void registerId(const std::string& scope, const Json& j, Object* o) {
         if (!j.contains("id")) {
@@ -261,26 +263,32 @@ struct SceneLoader::Build {
         if (++depth > kMaxTemplateDepth) {
             ctx.fail("templates nest too deep (a template that contains itself?)");
         }
-        auto text = loader.templates_ ? loader.templates_(templateName) : std::nullopt;
-        if (!text) {
-            ctx.fail("unknown template \"" + templateName + "\"");
+        auto known = templates.find(templateName);
+        if (known == templates.end()) {
+            auto text = loader.templates_ ? loader.templates_(templateName) : std::nullopt;
+            if (!text) {
+                ctx.fail("unknown template \"" + templateName + "\"");
+            }
+            std::string why;
+            auto parsed = parseSceneDocument(text->second, why);
+            if (!parsed) {
+                ctx.fail("template \"" + templateName + "\" (" + text->first + ") " + why);
+            }
+            if (!parsed->is_object() || !parsed->contains("object")) {
+                ctx.fail("template \"" + templateName + "\" (" + text->first +
+                         ") is not a template document");
+            }
+            known = templates.emplace(templateName, std::pair(text->first, std::move(*parsed))).first;
         }
-        std::string why;
-        auto parsed = parseSceneDocument(text->second, why);
-        if (!parsed) {
-            ctx.fail("template \"" + templateName + "\" (" + text->first + ") " + why);
-        }
-        Json& doc = *parsed;
-        if (!doc.is_object() || !doc.contains("object")) {
-            ctx.fail("template \"" + templateName + "\" (" + text->first + ") is not a template document");
-        }
+        const std::string& origin = known->second.first;
+        const Json& doc = known->second.second;
         // Ids inside an instance are reached from outside as "instanceId/innerId".
         const std::string instanceId = j.contains("id") && j["id"].is_string()
                                            ? j["id"].get<std::string>()
                                            : "#" + std::to_string(++instanceCounter);
         innerScope = scope + instanceId + "/";
         const ReadContext outer = ctx;
-        ctx.file = text->first;
+        ctx.file = origin;
         ctx.objectPath.clear();
         Json object = doc["object"];
         if (j.contains("name")) {

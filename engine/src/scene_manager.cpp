@@ -145,8 +145,11 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
         pending_->failed = true;
     }
     std::vector<std::string> pictures, templates;
-    collectPictures(*document, pictures, templates,
-                    [this](std::string_view t) { return isPlainName(t) ? findTemplate(t) : std::nullopt; });
+    if (Assets::decodesAhead()) {
+        collectPictures(*document, pictures, templates, [this](std::string_view t) {
+            return isPlainName(t) ? findTemplate(t) : std::nullopt;
+        });
+    }
     Assets::prefetch(pictures);
     pending_ = load;
     pendingDocument_ = std::move(*document);

@@ -69,7 +69,7 @@ TEST_F(AssetsCache, HeadlessPicturesAreDecodedOnlyWhenFirstDrawn) {
 }
 
 TEST_F(AssetsCache, AtASceneChangePicturesGoUnlessHeldWantedOrBuiltIn) {
-    start(true);
+    start(false);
     const auto held = Assets::texture("pictures/a.png");
     std::weak_ptr<Texture> dropped = Assets::texture("pictures/b.png");
     const Texture* white = Assets::builtin("white").get();

@@ -174,8 +174,8 @@ void Assets::prefetch(const std::vector<std::string>& paths) {
         return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     c.wanted = paths;
-    if (auto* app = Application::current(); app && app->headless()) {
-        return; // headless frames are drawn only when a picture is asked for
+    if (!decodesAhead()) {
+        return;
     }
     auto job = std::make_shared<Prefetch>();
     std::vector<std::pair<std::uintmax_t, std::string>> bySize;
@@ -214,6 +214,11 @@ void Assets::prefetch(const std::vector<std::string>& paths) {
             }
         }
     }
+}
+
+bool Assets::decodesAhead() {
+    const auto* app = Application::current();
+    return !app || !app->headless(); // headless frames are drawn only when a picture is asked for
 }
 
 void Assets::releaseUnused() {

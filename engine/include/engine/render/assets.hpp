@@ -30,6 +30,7 @@ public:
     // draws them finds them ready (or waits only for the rest). Others' paths are ignored, and
     // so is the call when headless (frames are drawn only for a screenshot there).
     static void prefetch(const std::vector<std::string>& paths);
+    static bool decodesAhead();
     // Lets go of the pictures nothing but this cache holds (at a scene change, once the old
     // scene is gone); the built-in pictures stay.
     static void releaseUnused();
