@@ -106,7 +106,12 @@ unsigned usableCores() {
 void decodeAll(const std::shared_ptr<Prefetch>& job) {
     for (std::size_t i = job->next++; i < job->files.size(); i = job->next++) {
         Decoded d;
-        d.texture = Texture::loadFile(job->files[i], &d.error);
+        try {
+            d.texture = Texture::loadFile(job->files[i], &d.error);
+        } catch (const std::exception& e) { // out of memory: the picture is refused, nobody waits
+            d.texture = nullptr;
+            d.error = e.what();
+        }
         job->results[i].set_value(std::move(d));
     }
 }
