@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <fstream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <functional>
 #include <sstream>
 
@@ -187,6 +190,9 @@ void SceneManager::applyPending() {
     }
     world_.endBatch();       // the new scene wakes up
     Assets::releaseUnused(); // the old scene's pictures, unless the new one holds them too
+#ifdef __GLIBC__
+    malloc_trim(0); // and the pages the old scene's objects leave free in the heap
+#endif
     active_ = load->name;
     load->progress = 1;
     load->isDone = true;
