@@ -1,6 +1,8 @@
 #include "presentation_fixture.hpp"
 
 #include <SDL.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -58,6 +60,81 @@ TEST(Texture, PngBytesRoundTripAndDecodingTakesThePictureSize) {
     EXPECT_FALSE(decoded.loadImage(junk, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(decoded.width(), 3) << "a failed decode keeps the old picture";
+}
+
+// A picture drawn as one quad over the whole output.
+void drawWhole(Renderer& r, const Texture& picture, int w, int h) {
+    const RenderVertex v[] = {{0, 0, {255, 255, 255, 255}, 0, 0},
+                              {static_cast<float>(w), 0, {255, 255, 255, 255}, 1, 0},
+                              {static_cast<float>(w), static_cast<float>(h), {255, 255, 255, 255}, 1, 1},
+                              {0, static_cast<float>(h), {255, 255, 255, 255}, 0, 1}};
+    const int idx[] = {0, 1, 2, 0, 2, 3};
+    r.drawTriangles(&picture, v, idx, BlendMode::Opaque);
+}
+
+TEST(Texture, APictureFileLetsItsPixelsGoOnceDrawnAndReadsThemAgainWhenAsked) {
+    Scene s(40, 40);
+    Renderer& r = s.display->renderer();
+    const auto file = s.harness.dataFolder() / "two.png";
+    auto painted = Texture::create(4, 4, {200, 40, 10, 255});
+    painted->setPixel(3, 3, {0, 90, 250, 255});
+    ASSERT_TRUE(painted->savePNG(file));
+
+    auto picture = Texture::loadFile(file);
+    ASSERT_TRUE(picture && picture->hasSource());
+    r.setTarget(nullptr);
+    drawWhole(r, *picture, 40, 40);
+    EXPECT_FALSE(picture->pixelsResident()) << "the renderer holds the only copy";
+    auto shot = Texture::create(40, 40);
+    ASSERT_TRUE(r.readPixels({0, 0, 40, 40}, *shot));
+    EXPECT_EQ(shot->pixel(2, 2), (Color32{200, 40, 10, 255}));
+
+    EXPECT_EQ(picture->pixel(3, 3), (Color32{0, 90, 250, 255})) << "read again from the file";
+    EXPECT_TRUE(picture->pixelsResident());
+
+    // A changed picture no longer matches its file: it keeps its pixels and is drawn as changed.
+    picture->setPixel(0, 0, {10, 250, 10, 255});
+    EXPECT_FALSE(picture->hasSource());
+    drawWhole(r, *picture, 40, 40);
+    EXPECT_TRUE(picture->pixelsResident());
+    ASSERT_TRUE(r.readPixels({0, 0, 40, 40}, *shot));
+    EXPECT_EQ(shot->pixel(2, 2), (Color32{10, 250, 10, 255}));
+    EXPECT_EQ(shot->pixel(38, 38), (Color32{0, 90, 250, 255}));
+}
+
+TEST(Texture, APictureWhoseFileChangedOrWentAfterDrawingReadsAsTransparent) {
+    Scene s(20, 20);
+    const auto file = s.harness.dataFolder() / "gone.png";
+    const auto bigger = Texture::create(8, 8, {1, 2, 3, 255});
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"removed",
+         [&] {
+             std::filesystem::remove(file);
+         }},
+        {"another size",
+         [&] {
+             ASSERT_TRUE(bigger->savePNG(file));
+         }},
+        {"truncated",
+         [&] {
+             std::filesystem::resize_file(file, 20);
+         }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Texture::create(4, 4, {200, 40, 10, 255})->savePNG(file));
+        auto picture = Texture::loadFile(file);
+        ASSERT_TRUE(picture);
+        drawWhole(s.display->renderer(), *picture, 20, 20);
+        ASSERT_FALSE(picture->pixelsResident());
+        c.change();
+        EXPECT_EQ(picture->width(), 4) << c.what;
+        EXPECT_EQ(picture->pixel(1, 1), (Color32{0, 0, 0, 0})) << c.what;
+        EXPECT_EQ(picture->encodePNG().empty(), false) << c.what;
+    }
 }
 
 TEST(Assets, BuiltinPicturesExistAndPathsStayInsideTheContent) {

@@ -88,6 +88,12 @@ TexturePtr bundlePicture(std::string_view path, std::string& why) {
             if (!t->loadImage({bytes, picture->bytes.size()}, &why)) {
                 return nullptr;
             }
+            // The encoded bytes are far smaller than the pixels, which go once drawn.
+            t->setSource(
+                [picture](std::vector<std::uint8_t>& rgba, int& width, int& height, std::string* error) {
+                    const auto* encoded = reinterpret_cast<const std::uint8_t*>(picture->bytes.data());
+                    return Texture::decodePNG({encoded, picture->bytes.size()}, rgba, width, height, error);
+                });
             return t;
         }
     }

@@ -373,6 +373,8 @@ private:
         if (!texture.isRenderTarget() && dev->uploadedVersion != texture.version()) {
             SDL_UpdateTexture(dev->texture, nullptr, texture.pixels().data(), texture.width() * 4);
             dev->uploadedVersion = texture.version();
+            // The device copy is what is drawn; a picture with a source reads its pixels again.
+            texture.dropPixels();
         }
         // Render targets are sampled like any picture (a reflection drawn smaller must not stair-step).
         SDL_SetTextureScaleMode(dev->texture, texture.filterMode() == FilterMode::Point

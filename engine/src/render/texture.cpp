@@ -1,5 +1,7 @@
 #include "engine/render/texture.hpp"
 
+#include "engine/log.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <png.h>
@@ -88,14 +90,67 @@ std::shared_ptr<Texture> Texture::loadFile(const std::filesystem::path& path, st
     if (!finishDecode(image, t->pixels_, t->width_, t->height_, error)) {
         return nullptr;
     }
+    t->source_ = [path](std::vector<std::uint8_t>& rgba, int& width, int& height, std::string* why) {
+        png_image again{};
+        again.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&again, path.string().c_str())) {
+            if (why) {
+                *why = again.message;
+            }
+            png_image_free(&again);
+            return false;
+        }
+        return finishDecode(again, rgba, width, height, why);
+    };
     return t;
+}
+
+void Texture::setSource(PixelSource source) {
+    source_ = renderTarget_ ? nullptr : std::move(source);
+}
+
+void Texture::dropPixels() const {
+    if (source_ && !renderTarget_) {
+        std::vector<std::uint8_t>().swap(pixels_);
+    }
+}
+
+std::vector<std::uint8_t>& Texture::resident() const {
+    if (pixels_.empty()) {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        std::string why;
+        bool ok = false;
+        try {
+            ok = source_ && source_(rgba, w, h, &why);
+        } catch (const std::exception& e) { // out of memory: as a picture that cannot be read
+            why = e.what();
+        }
+        if (ok && w == width_ && h == height_) {
+            pixels_ = std::move(rgba);
+        } else {
+            // Changed or gone since it was drawn: transparent at its size, and kept so.
+            Log::error("Cannot read a picture's pixels again: " +
+                       (ok ? std::string("its size has changed") : why));
+            pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+            source_ = nullptr;
+        }
+    }
+    return pixels_;
+}
+
+std::vector<std::uint8_t>& Texture::changing() {
+    resident();
+    source_ = nullptr; // the pixels no longer match the source
+    ++version_;
+    return pixels_;
 }
 
 Color32 Texture::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return {0, 0, 0, 0};
     }
-    const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    const std::uint8_t* p = &resident()[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -103,32 +158,36 @@ void Texture::setPixel(int x, int y, Color32 c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }
-    std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    std::uint8_t* p = &changing()[(static_cast<std::size_t>(y) * width_ + x) * 4];
     p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-    ++version_;
 }
 
 void Texture::fill(Color32 c) {
-    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-        pixels_[i] = c.r, pixels_[i + 1] = c.g, pixels_[i + 2] = c.b, pixels_[i + 3] = c.a;
+    if (source_) { // no need to decode what is painted over
+        source_ = nullptr;
+        pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
     }
-    ++version_;
+    auto& px = changing();
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
+    }
 }
 
 std::span<std::uint8_t> Texture::editPixels() {
-    ++version_;
-    return pixels_;
+    return changing();
 }
 
 void Texture::resize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+    source_ = nullptr;
     backend_.reset();
     ++version_;
 }
 
-bool Texture::loadImage(std::span<const std::uint8_t> bytes, std::string* error) {
+bool Texture::decodePNG(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& rgba, int& width,
+                        int& height, std::string* error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
@@ -138,14 +197,19 @@ bool Texture::loadImage(std::span<const std::uint8_t> bytes, std::string* error)
         png_image_free(&image);
         return false;
     }
+    return finishDecode(image, rgba, width, height, error);
+}
+
+bool Texture::loadImage(std::span<const std::uint8_t> bytes, std::string* error) {
     std::vector<std::uint8_t> decoded;
     int w = 0, h = 0;
-    if (!finishDecode(image, decoded, w, h, error)) {
+    if (!decodePNG(bytes, decoded, w, h, error)) {
         return false;
     }
     pixels_ = std::move(decoded);
     width_ = w;
     height_ = h;
+    source_ = nullptr;
     backend_.reset();
     ++version_;
     return true;
@@ -155,12 +219,13 @@ std::vector<std::uint8_t> Texture::encodePNG() const {
     png_image image = rgbaImage(width_, height_);
     png_alloc_size_t size = 0;
     // The first call measures, the second writes.
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), 0, nullptr)) {
+    const auto& px = resident();
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr)) {
         png_image_free(&image);
         return {};
     }
     std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), 0, nullptr)) {
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr)) {
         png_image_free(&image);
         return {};
     }
@@ -170,7 +235,7 @@ std::vector<std::uint8_t> Texture::encodePNG() const {
 
 bool Texture::savePNG(const std::filesystem::path& path, std::string* error) const {
     png_image image = rgbaImage(width_, height_);
-    if (!png_image_write_to_file(&image, path.string().c_str(), 0, pixels_.data(), 0, nullptr)) {
+    if (!png_image_write_to_file(&image, path.string().c_str(), 0, resident().data(), 0, nullptr)) {
         if (error) {
             *error = image.message;
         }
