@@ -96,14 +96,16 @@ TexturePtr noise() {
     return t;
 }
 
+// Sized so that a grain is one or two screen pixels on a portrait tray even at 1080 x 1920 (a
+// smaller picture stretched over the tray reads as a mosaic of flat squares).
 TexturePtr sand() {
-    constexpr int size = 128;
-    auto t = Texture::create(size, size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const float grain = lattice(x, y, size, 5u);
-            const float dune = valueNoise(static_cast<float>(x) * 8.0f / static_cast<float>(size),
-                                          static_cast<float>(y) * 8.0f / static_cast<float>(size), 8, 3u);
+    constexpr int width = 512, height = 896;
+    auto t = Texture::create(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float grain = lattice(x, y, height, 5u);
+            const float dune =
+                valueNoise(static_cast<float>(x) / 64.0f, static_cast<float>(y) / 64.0f, 16, 3u);
             const float v = 0.86f + 0.08f * (grain - 0.5f) + 0.08f * (dune - 0.5f);
             t->setPixel(x, y, {byte(v * 0.98f), byte(v * 0.90f), byte(v * 0.78f), 255});
         }
