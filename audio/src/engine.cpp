@@ -11,19 +11,13 @@
 #include "wav_writer.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <list>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 // Index:
@@ -102,51 +96,35 @@ std::string lowerCase(std::string_view text) {
     return out;
 }
 
-// A package file mapped whole for the time it is read (its entries are copied out of it): no
-// copy of the file itself, and its pages come straight from the page cache.
+// A package file read whole into a buffer that is not cleared first (it is read over at once).
 struct FileBytes {
-    const std::uint8_t* data = nullptr;
+    std::unique_ptr<std::uint8_t[]> data;
     std::size_t size = 0;
-    FileBytes() = default;
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes() {
-        if (data) {
-            ::munmap(const_cast<std::uint8_t*>(data), size);
-        }
-    }
-    std::span<const std::uint8_t> span() const { return {data, size}; }
+    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
 };
 
 bool readFile(const std::filesystem::path& path, FileBytes& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot open the file: ") + std::strerror(errno);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = ec.message();
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a readable file";
-        ::close(fd);
-        return false;
-    }
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+    if (size > kMaxFileBytes) {
         error = "file too large";
-        ::close(fd);
         return false;
     }
-    bytes.size = static_cast<std::size_t>(st.st_size);
-    if (bytes.size > 0) {
-        void* mapped = ::mmap(nullptr, bytes.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (mapped == MAP_FAILED) {
-            error = std::string("cannot read the file: ") + std::strerror(errno);
-            bytes.size = 0;
-            ::close(fd);
-            return false;
-        }
-        bytes.data = static_cast<const std::uint8_t*>(mapped);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file";
+        return false;
     }
-    ::close(fd);
+    bytes.size = static_cast<std::size_t>(size);
+    bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(bytes.size, 1));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data.get()), static_cast<std::streamsize>(size))) {
+        error = "cannot read the file";
+        return false;
+    }
     return true;
 }
 
@@ -156,7 +134,7 @@ bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
     if (!readFile(path, raw, error)) {
         return false;
     }
-    bytes.assign(raw.span().begin(), raw.span().end());
+    bytes.assign(raw.data.get(), raw.data.get() + raw.size);
     return true;
 }
 
