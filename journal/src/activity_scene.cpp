@@ -1,6 +1,7 @@
 #include "journal/activity_scene.hpp"
 
 #include "core/game_manager.hpp"
+#include "engine/application.hpp"
 #include "engine/platform.hpp"
 #include "engine/render/display.hpp"
 #include "engine/render/mesh.hpp"
@@ -11,12 +12,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace journal {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The frame's inner rim lies over the tray's edge on screen; a picture read from the screen gets
+// that band filled with the sand just inside it, mirrored, so the kept drawing is sand only and
+// keeps the tray's size.
+void coverFrameRim(std::vector<std::uint8_t>& rgba, int w, int h) {
+    const int band = static_cast<int>(std::lround(std::min(w, h) * 0.025));
+    if (band <= 0 || w <= 4 * band || h <= 4 * band) {
+        return;
+    }
+    auto copy = [&](int x, int y, int fromX, int fromY) {
+        const auto to = static_cast<std::size_t>(4 * (y * w + x));
+        const auto from = static_cast<std::size_t>(4 * (fromY * w + fromX));
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                    rgba.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < band; ++x) {
+            copy(x, y, 2 * band - 1 - x, y);
+            copy(w - 1 - x, y, w - 2 * band + x, y);
+        }
+    }
+    for (int y = 0; y < band; ++y) {
+        for (int x = 0; x < w; ++x) {
+            copy(x, y, x, 2 * band - 1 - y);
+            copy(x, h - 1 - y, x, h - 2 * band + y);
+        }
+    }
+}
 
 core::GameManager& game() {
     return core::GameManager::Instance();
@@ -92,7 +123,14 @@ void ActivityScene::start() {
 
 void ActivityScene::update() {
     if (worker_) {
-        worker_->deliver();
+        // On the virtual clock a frame lasts no real time, so the clock would run on past a drawing
+        // still being encoded: there the next frame waits for it, and every run is the same.
+        const auto* app = engine::Application::current();
+        if (app && app->headless() && worker_->pending() > 0) {
+            worker_->finish();
+        } else {
+            worker_->deliver();
+        }
     }
     // The idle rule quits the application at its limit: the drawing in progress is kept first.
     if (!stored_ && !storing_ && m_darkScreenTimer + engine::Time::deltaTime() > ActivityQuitSeconds) {
@@ -219,7 +257,7 @@ bool ActivityScene::storeDrawing(bool thenOpenJournal) {
         const engine::Handle<ActivityScene> self(this);
         display->requestWorldReadback(from, [self, relative, travel](engine::TexturePtr picture) {
             if (self) {
-                self->submit(picture, relative, travel, true);
+                self->submit(picture, relative, travel, true, true);
             }
         });
         storing_ = true;
@@ -234,7 +272,7 @@ bool ActivityScene::storeDrawing(bool thenOpenJournal) {
 }
 
 bool ActivityScene::submit(const engine::TexturePtr& snapshot, const std::string& relative, int travel,
-                           bool thenOpenJournal) {
+                           bool thenOpenJournal, bool fromScreen) {
     if (!snapshot) {
         failed("the drawing could not be captured");
         return false;
@@ -243,6 +281,9 @@ bool ActivityScene::submit(const engine::TexturePtr& snapshot, const std::string
     job.width = snapshot->width();
     job.height = snapshot->height();
     job.rgba.assign(snapshot->pixels().begin(), snapshot->pixels().end());
+    if (fromScreen) {
+        coverFrameRim(job.rgba, job.width, job.height);
+    }
     job.path = engine::Platform::persistentDataPath() / relative;
     const engine::Handle<ActivityScene> self(this);
     const bool queued = worker_->submit(std::move(job), [self, relative, travel, thenOpenJournal](

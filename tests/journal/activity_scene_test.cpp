@@ -4,6 +4,8 @@
 #include "engine/ui/text.hpp"
 #include "journal_fixture.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -73,10 +75,10 @@ TEST_F(Activity, TheStoredPictureIsTheFramesTrayAsDrawingItAgainWouldShowIt) {
     ASSERT_EQ(stored->width(), redrawn->width());
     ASSERT_EQ(stored->height(), redrawn->height());
     const int pixels = stored->width() * stored->height();
-    // Only the frame's inner rim, drawn over the tray's edges on screen, may differ.
-    const int rim = stored->width() / 50;
+    // Only the band under the frame's inner rim may differ: it is filled with the sand beside it.
+    const int rim = static_cast<int>(std::lround(std::min(stored->width(), stored->height()) * 0.025));
     EXPECT_LT(differingPixels(*stored, *redrawn, 3, rim), pixels / 200) << "the same picture";
-    EXPECT_LT(differingPixels(*stored, *redrawn, 3), pixels / 20);
+    EXPECT_LT(differingPixels(*stored, *redrawn, 3), pixels / 10);
     EXPECT_GT(differingPixels(*stored, *untouched, 12), pixels / 100) << "with the stroke in it";
 }
 

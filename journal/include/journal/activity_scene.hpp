@@ -69,7 +69,7 @@ private:
     // The tray's rectangle in frame pixels from the top left; empty when there is none.
     engine::RectI captureRect() const;
     bool submit(const engine::TexturePtr& snapshot, const std::string& relative, int travel,
-                bool thenOpenJournal);
+                bool thenOpenJournal, bool fromScreen = false);
     void onStored(const services::capture::CaptureResult& result, const std::string& relative, int travel,
                   bool thenOpenJournal);
     void failed(const std::string& why);
