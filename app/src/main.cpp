@@ -11,6 +11,7 @@
 #include "engine/ui/presentation_types.hpp"
 #include "gallery/gallery.hpp"
 #include "journal/journal_types.hpp"
+#include "launcher_types.hpp"
 #include "map/map_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
 #include "meditation/meditation_types.hpp"
@@ -163,17 +164,7 @@ struct ScratchFolder {
 };
 
 void registerTypes() {
-    engine::registerPresentationTypes();
-    app::gallery::registerGalleryTypes();
-    shell::registerHomeTypes();
-    content::panels::registerContentPanelsTypes();
-    map::registerMapTypes();
-    mechanisms::registerMechanismsTypes();
-    meditation::registerMeditationTypes();
-    journal::registerJournalTypes();
-    timer::registerTimerTypes();
-    services::rating::registerRatingTypes();
-    debug::registerDebugTypes();
+    app::registerLauncherTypes();
 }
 
 } // namespace

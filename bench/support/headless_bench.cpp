@@ -8,6 +8,7 @@
 #include "debug/debug_types.hpp"
 #include "gallery/gallery.hpp"
 #include "journal/journal_types.hpp"
+#include "launcher_types.hpp"
 #include "map/map_types.hpp"
 #include "mechanisms/mechanisms_types.hpp"
 #include "meditation/meditation_types.hpp"
@@ -46,21 +47,7 @@ FrameFigures frameFigures(std::vector<double> ms) {
 }
 
 void registerLauncherTypes() {
-    static const bool registered = [] {
-        engine::registerPresentationTypes();
-        app::gallery::registerGalleryTypes();
-        shell::registerHomeTypes();
-        content::panels::registerContentPanelsTypes();
-        map::registerMapTypes();
-        mechanisms::registerMechanismsTypes();
-        meditation::registerMeditationTypes();
-        journal::registerJournalTypes();
-        timer::registerTimerTypes();
-        services::rating::registerRatingTypes();
-        debug::registerDebugTypes();
-        return true;
-    }();
-    (void)registered;
+    app::registerLauncherTypes();
 }
 
 void halfwayProgress(core::GameManager& game) {

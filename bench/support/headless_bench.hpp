@@ -45,7 +45,7 @@ struct FrameFigures {
 };
 FrameFigures frameFigures(std::vector<double> ms);
 
-// Every type the launcher registers (once a process): the list of registerTypes in app/src/main.cpp.
+// Every type the launcher registers (once a process, through the launcher's own list).
 void registerLauncherTypes();
 
 // Halfway through every travel: steps 1 to 4 played, step 5 open, their soundscapes shown.
