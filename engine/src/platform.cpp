@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -56,6 +57,11 @@ NetworkReachability probeInterfaces() {
 std::filesystem::path Platform::persistentDataPath() {
     auto& s = state();
     if (s.dataPath.empty()) {
+        // An empty or relative XDG_DATA_HOME is to be ignored; SDL would put the folder at the
+        // root of the file system (/Ulo/Ulo/) or under the current folder.
+        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] != '/') {
+            ::unsetenv("XDG_DATA_HOME");
+        }
         if (char* pref = SDL_GetPrefPath("Ulo", "Ulo")) {
             s.dataPath = pref;
             SDL_free(pref);

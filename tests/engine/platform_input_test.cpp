@@ -1,6 +1,8 @@
 #include "engine/testing/harness.hpp"
 
 #include <SDL_keycode.h>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,28 @@ TEST(Platform, ARunStartsItsLogAndAFolderThatCannotBeMadeIsReported) {
     EXPECT_EQ(app.dataFolderProblem(), "");
     EXPECT_TRUE(std::filesystem::is_directory(config.dataFolder));
     std::filesystem::remove_all(scratch);
+}
+
+TEST(Platform, AnEmptyOrRelativeXdgDataHomeIsIgnored) {
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path fakeHome = std::filesystem::temp_directory_path() / "ulo-xdg-test-home";
+    std::filesystem::remove_all(fakeHome);
+    std::filesystem::create_directories(fakeHome);
+    const std::string savedHome = home ? home : "";
+    ::setenv("HOME", fakeHome.c_str(), 1);
+    for (const char* value : {"", "relative/share"}) {
+        ::setenv("XDG_DATA_HOME", value, 1);
+        Platform::setPersistentDataPath({});
+        const auto path = Platform::persistentDataPath();
+        EXPECT_EQ(path.string().rfind(fakeHome.string() + "/.local/share/", 0), 0u)
+            << "'" << value << "': " << path;
+    }
+    ::unsetenv("XDG_DATA_HOME");
+    Platform::setPersistentDataPath({});
+    if (home) {
+        ::setenv("HOME", savedHome.c_str(), 1);
+    }
+    std::filesystem::remove_all(fakeHome);
 }
 
 TEST(Input, TouchesGoThroughTheirPhasesOneFrameAtATime) {
