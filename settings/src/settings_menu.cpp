@@ -35,6 +35,12 @@ void SettingsButton::moveAll(bool unfold) {
         tween.kill();
     }
     tweens_.clear();
+    if (engine::SceneObject* backdrop = m_backdrop.get()) {
+        constexpr float veilAlpha = 0.5f;
+        for (auto* graphic : backdrop->getComponentsInChildren<engine::Graphic>(true)) {
+            tweens_.push_back(engine::tween::fade(*graphic, unfold ? veilAlpha : 0.0f, m_animationSpeed));
+        }
+    }
     const std::array<engine::SceneObject*, 3> buttons{m_resetButton.get(), m_soundButton.get(),
                                                       m_cloudButton.get()};
     for (std::size_t i = 0; i < buttons.size(); ++i) {

@@ -249,6 +249,7 @@ TEST_F(HomeTest, TheRemoteServicesStartOnceAndTheirHandleReachesTheHomeOnTheMain
     });
     MainScene& home = openHome();
     EXPECT_TRUE(remote.started());
+    remote.waitForCheck(); // the check runs on a thread of its own, in real time, not on the virtual clock
     ASSERT_TRUE(harness().runUntil([&] { return home.m_remoteServicesApp != nullptr; }, 2));
     EXPECT_EQ(home.m_remoteServicesApp, remote.DefaultInstance());
     EXPECT_EQ(reports("login"), 1);

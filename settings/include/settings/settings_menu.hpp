@@ -22,6 +22,8 @@ public:
     engine::Handle<engine::SceneObject> m_resetButton;
     engine::Handle<engine::SceneObject> m_soundButton;
     engine::Handle<engine::SceneObject> m_cloudButton;
+    // Optional: a veil over the screen behind the unfolded menu, so its labels read over the stones.
+    engine::Handle<engine::SceneObject> m_backdrop;
     float m_animationSpeed = 0.5f;
     bool m_isShown = false;
 
@@ -37,6 +39,7 @@ public:
         t.field("m_resetButton", &SettingsButton::m_resetButton)
             .field("m_soundButton", &SettingsButton::m_soundButton)
             .field("m_cloudButton", &SettingsButton::m_cloudButton)
+            .field("m_backdrop", &SettingsButton::m_backdrop)
             .field("m_animationSpeed", &SettingsButton::m_animationSpeed)
             .operation("onClickedSettings", &SettingsButton::onClickedSettings)
             .operation("Show", &SettingsButton::Show)
