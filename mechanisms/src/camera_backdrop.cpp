@@ -1,6 +1,7 @@
 #include "mechanisms/camera_backdrop.hpp"
 
 #include "engine/render/camera.hpp"
+#include "own_mesh.hpp"
 
 namespace mechanisms {
 
@@ -14,15 +15,7 @@ constexpr int Rows = 8;
 } // namespace
 
 void CameraBackdrop::awake() {
-    auto* filter = object().getComponent<engine::MeshFilter>();
-    if (!filter) {
-        filter = &object().addComponent<engine::MeshFilter>();
-    }
-    if (!object().getComponent<engine::MeshRenderer>()) {
-        object().addComponent<engine::MeshRenderer>();
-    }
-    mesh_ = std::make_shared<engine::Mesh>();
-    filter->mesh = mesh_;
+    mesh_ = detail::giveOwnMesh(object());
     const std::size_t points = (Columns + 1) * (Rows + 1);
     mesh_->vertices.resize(points);
     mesh_->uv.resize(points);

@@ -4,6 +4,7 @@
 #include "engine/platform.hpp"
 #include "engine/render/camera.hpp"
 #include "main_camera_view.hpp"
+#include "own_mesh.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -34,16 +35,8 @@ void SandDrawingEffect::awake() {
     m_screenQuadVtxColors2.assign(VertexCount, m_screenQuadColor);
     m_planeFaces.assign(FaceCount, {});
     m_screenQuadVtxIndices2.assign(static_cast<std::size_t>(FaceCount) * 3, 0);
-    auto* filter = object().getComponent<engine::MeshFilter>();
-    if (!filter) {
-        filter = &object().addComponent<engine::MeshFilter>();
-    }
-    if (!object().getComponent<engine::MeshRenderer>()) {
-        object().addComponent<engine::MeshRenderer>();
-    }
-    mesh_ = std::make_shared<engine::Mesh>();
+    mesh_ = detail::giveOwnMesh(object());
     mesh_->markDynamic();
-    filter->mesh = mesh_;
     UpdateQuad(true);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/particles.hpp"
 #include "main_camera_view.hpp"
+#include "own_mesh.hpp"
 #include "services/sound.hpp"
 
 #include <algorithm>
@@ -38,16 +39,8 @@ void SandEffect::awake() {
     m_accumSandHeight = 0;
     m_secondEnitterCounter = 0;
     setSecondEmitterShown(false);
-    auto* filter = object().getComponent<engine::MeshFilter>();
-    if (!filter) {
-        filter = &object().addComponent<engine::MeshFilter>();
-    }
-    if (!object().getComponent<engine::MeshRenderer>()) {
-        object().addComponent<engine::MeshRenderer>();
-    }
-    mesh_ = std::make_shared<engine::Mesh>();
+    mesh_ = detail::giveOwnMesh(object());
     mesh_->markDynamic();
-    filter->mesh = mesh_;
     // The triangles, normals and colours never change; only positions and texture coordinates do.
     for (int q = 0; q < QuadCount; ++q) {
         const int v = 4 * q;
