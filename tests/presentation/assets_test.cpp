@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -16,8 +17,10 @@ constexpr Color32 kBlue{20, 40, 220, 255};
 class AssetsCache : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One folder per process and test: ctest runs these tests side by side.
         folder_ = std::filesystem::temp_directory_path() /
-                  ("ulo_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                  ("ulo_assets_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_ / "content" / "pictures");
         ASSERT_TRUE(Texture::create(2, 2, kRed)->savePNG(picture("a.png")));
         ASSERT_TRUE(Texture::create(3, 1, kBlue)->savePNG(picture("b.png")));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace services_test {
 namespace {
@@ -12,8 +13,10 @@ using namespace services::storage;
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One folder per process and test: ctest runs these tests side by side.
         folder_ = std::filesystem::temp_directory_path() /
-                  ("ulo_settings_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                  ("ulo_settings_file_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
