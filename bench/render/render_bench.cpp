@@ -144,6 +144,11 @@ void BareFrame(benchmark::State& state, bool hardware) {
     SDL_Renderer* r = nullptr;
     if (hardware) {
         const SDL_Point size = windowSize();
+        // The renderer the engine chose for its window (it runs first), so both draw alike.
+        if (!g_engineWindowRenderer.empty()) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, g_engineWindowRenderer.c_str());
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         window = SDL_CreateWindow("bare", 0, 0, size.x, size.y, 0);
         r = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
         SDL_RendererInfo info{};

@@ -1,6 +1,7 @@
 #include "engine/render/sdl_backend.hpp"
 
 #include "engine/log.hpp"
+#include "engine/render/graphics_device.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -473,20 +474,32 @@ std::unique_ptr<Renderer> createSurfaceRenderer(int width, int height) {
 
 std::unique_ptr<Renderer> createWindowRenderer(SDL_Window* window, bool preferHardware, bool vsync) {
     SDL_Renderer* renderer = nullptr;
-    bool hardware = false;
+    // A renderer named in SDL's own setting is the person's choice; otherwise a GL renderer only
+    // where a graphics device can carry it.
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool named = chosen && *chosen;
+    if (preferHardware && !named && !hasGraphicsDevice()) {
+        Log::info("No graphics device: drawing with the software renderer");
+        preferHardware = false;
+    }
     if (preferHardware) {
         renderer = SDL_CreateRenderer(window, -1,
                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
                                           (vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u));
-        hardware = renderer != nullptr;
     }
     if (!renderer) {
+        // Else SDL opens a GL context only to decide how to show the window's pixels.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!renderer) {
         Log::error(std::string("Cannot create a renderer for the window: ") + SDL_GetError());
         return nullptr;
     }
+    // What SDL made, not what was asked: a named driver can give a software one either way.
+    SDL_RendererInfo info{};
+    const bool hardware =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     return std::make_unique<SdlRenderer>(renderer, OffscreenSurface{}, hardware);
 }
 
