@@ -178,7 +178,10 @@ struct Dispatcher::Transfer {
 
 namespace {
 
-constexpr auto kSpareBodyKeptFor = std::chrono::seconds(10);
+// Long enough for the next request of a chain (a package's manifest, bundle and sounds follow one
+// another from the completions), short enough that a large body is not held while what it
+// brought is being opened.
+constexpr auto kSpareBodyKeptFor = std::chrono::seconds(1);
 
 struct DispatcherSlot {
     std::unique_ptr<Dispatcher> dispatcher;
