@@ -1,7 +1,9 @@
 // Cold start of the application beside a bare SDL program, each started as a new process in the
 // same run, alternating, eleven times each (the median is reported):
 //   start_window    process start to the first presented frame in a window (a preloaded shim
-//                   notes the time of the first SDL_RenderPresent and ends the process there)
+//                   notes the time of the first SDL_RenderPresent and ends the process there);
+//                   beside the bare program with SDL's default renderer and, as
+//                   start_window_bare_software, with SDL's software renderer
 //   start_headless  process start to the end of a one-frame headless run
 //   start_libraries shared libraries the dynamic loader maps at start
 //   memory_<kind>   peak resident memory in each scene kind, in a window, along one road through
@@ -90,13 +92,14 @@ void settle() {
 }
 
 // Milliseconds from the spawn to the first presented frame; negative when none came.
-double toFirstPresent(const std::vector<std::string>& args) {
+double toFirstPresent(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
     const auto mark = kScratch / "present";
     std::filesystem::remove(mark);
     settle();
+    env.push_back(std::string("LD_PRELOAD=") + ULO_SHIM);
+    env.push_back("ULO_BENCH_PRESENT_FILE=" + mark.string());
     const long long start = monotonicNs();
-    run(args, {std::string("LD_PRELOAD=") + ULO_SHIM, "ULO_BENCH_PRESENT_FILE=" + mark.string()},
-        (kScratch / "out.log").string());
+    run(args, env, (kScratch / "out.log").string());
     long long presented = 0;
     std::ifstream(mark) >> presented;
     return presented > start ? static_cast<double>(presented - start) / 1e6 : -1;
@@ -231,13 +234,17 @@ int main() {
     const std::vector<std::string> bareHeadless{ULO_BARE, "--headless"};
     constexpr int kRuns = 11;
     toExit(appHeadless); // the first run makes the data folder; every measured run finds it
-    std::vector<double> appW, bareW, appH, bareH;
+    // SDL's software renderer in a window, as the application draws without a graphics device.
+    const std::vector<std::string> softwareWindow{"SDL_RENDER_DRIVER=software",
+                                                  "SDL_FRAMEBUFFER_ACCELERATION=0"};
+    std::vector<double> appW, bareW, bareSoftW, appH, bareH;
     const char* display = std::getenv("DISPLAY");
     const bool window = display && *display;
     for (int i = 0; i < kRuns; ++i) {
         if (window) {
             appW.push_back(toFirstPresent(appWindow));
             bareW.push_back(toFirstPresent(bareWindow));
+            bareSoftW.push_back(toFirstPresent(bareWindow, softwareWindow));
         }
         appH.push_back(toExit(appHeadless));
         bareH.push_back(toExit(bareHeadless));
@@ -248,6 +255,8 @@ int main() {
     }
     if (window) {
         bench::report("start_window", bench::median(appW), bench::median(bareW), "ms");
+        // The same renderer on both sides when the application chose the software one.
+        bench::report("start_window_bare_software", bench::median(appW), bench::median(bareSoftW), "ms");
     } else {
         std::printf("no display: the window case is left out\n");
     }
