@@ -62,6 +62,7 @@ TEST_F(RemoteServicesTest, TheAnswerIsTakenOnTheMainLoopWithTheDatabaseApplied) 
     });
 
     remote().CheckAndFixDependenciesAsync();
+    remote().waitForCheck();
     checked.wait(); // the worker has answered, yet nothing changes before a frame takes it
     EXPECT_NE(checkedOn.load(), std::this_thread::get_id());
     EXPECT_EQ(remote().DefaultInstance(), nullptr);
@@ -95,6 +96,34 @@ TEST_F(RemoteServicesTest, StartedAgainAndAgainItChecksOnceAndLogsInOnce) {
     EXPECT_EQ(loginEvents(), 1);
     EXPECT_EQ(engine::Log::count("Remote services ready: project ulo-local"), 1u);
     EXPECT_NE(remote().DefaultInstance(), nullptr);
+}
+
+TEST_F(RemoteServicesTest, TheCheckBeginsAfterTheFrameThatAskedAndARunEndingFirstCallsItOff) {
+    remote().configure({.projectId = "ulo-local", .databaseUrl = "file:///var/lib/ulo/db"});
+    std::atomic<int> checks{0};
+    auto counting = [&](const RemoteServicesConfig& config) {
+        ++checks;
+        return checkDependencies(config);
+    };
+    remote().setCheckForTesting(counting);
+    remote().CheckAndFixDependenciesAsync();
+    h.frame();           // the frame that asked
+    remote().endCheck(); // the run ends here: the check was still waiting, so it never runs
+    EXPECT_EQ(checks.load(), 0);
+    h.frames(3);
+    EXPECT_EQ(remote().status(), DependencyStatus::Pending);
+    EXPECT_EQ(remote().DefaultInstance(), nullptr);
+    EXPECT_FALSE(h.loggedSubstring("remote services"));
+
+    remote().resetForTesting();
+    remote().configure({.projectId = "ulo-local", .databaseUrl = "file:///var/lib/ulo/db"});
+    remote().setCheckForTesting(counting);
+    remote().CheckAndFixDependenciesAsync();
+    h.frames(2);
+    remote().endCheck(); // begun at the second frame: waited for, not called off
+    EXPECT_EQ(checks.load(), 1);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(remote().status(), DependencyStatus::Available);
 }
 
 TEST_F(RemoteServicesTest, UnavailableDependenciesLogOneErrorAndLeaveNoHandle) {

@@ -7,12 +7,16 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 namespace services::remote {
 namespace {
 
 using storage::CurlLibrary;
+
+constexpr auto kHeadlessWaitPerFrame = std::chrono::milliseconds(4);
 
 bool isPlainProjectId(const std::string& id) {
     if (id.empty() || id.size() > 64) {
@@ -144,19 +148,59 @@ DependencyAnswer checkDependencies(const RemoteServicesConfig& config) {
     return {S::Available, {}};
 }
 
+struct RemoteServices::Gate {
+    enum class State { Waiting, Go, CalledOff };
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = State::Waiting;
+
+    // Returns the state the worker goes (or went) by.
+    State open(State to) {
+        State now;
+        {
+            const std::lock_guard lock(mutex);
+            if (state == State::Waiting) {
+                state = to;
+            }
+            now = state;
+        }
+        changed.notify_all();
+        return now;
+    }
+    bool pass() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return state != State::Waiting; });
+        return state == State::Go;
+    }
+};
+
 RemoteServices& RemoteServices::Instance() {
     static RemoteServices instance;
     return instance;
 }
 
 RemoteServices::~RemoteServices() {
-    waitForCheck();
+    endCheck();
 }
 
-void RemoteServices::waitForCheck() {
+void RemoteServices::finishWorker(bool run) {
+    const bool calledOff =
+        gate_ && gate_->open(run ? Gate::State::Go : Gate::State::CalledOff) == Gate::State::CalledOff;
     if (worker_.joinable()) {
         worker_.join();
     }
+    if (calledOff) { // no answer will come: the frames stop asking for one
+        pending_ = {};
+        hook_.reset();
+    }
+}
+
+void RemoteServices::waitForCheck() {
+    finishWorker(true);
+}
+
+void RemoteServices::endCheck() {
+    finishWorker(false);
 }
 
 void RemoteServices::configure(RemoteServicesConfig config) {
@@ -179,8 +223,13 @@ void RemoteServices::CheckAndFixDependenciesAsync() {
     started_ = true;
     std::promise<DependencyAnswer> answer;
     pending_ = answer.get_future();
+    gate_ = std::make_shared<Gate>();
+    framesSinceStart_ = 0;
     worker_ = std::thread([check = check_ ? check_ : Check(&checkDependencies), config = config_,
-                           answer = std::move(answer)]() mutable {
+                           answer = std::move(answer), gate = gate_]() mutable {
+        if (!gate->pass()) {
+            return; // called off: the promise goes unfulfilled and nobody waits on it
+        }
         DependencyAnswer found;
         try {
             found = check(config);
@@ -191,7 +240,17 @@ void RemoteServices::CheckAndFixDependenciesAsync() {
         }
         answer.set_value(std::move(found));
     });
-    hook_ = application->addHook(engine::FrameStage::Dispatch, [this](float) { takeAnswer(); });
+    hook_ = application->addHook(engine::FrameStage::Dispatch, [this, application](float) {
+        if (++framesSinceStart_ == 2) {
+            gate_->open(Gate::State::Go); // the frame that asked has been drawn
+        }
+        // Virtual-clock frames are far shorter than the check: each gives it a little real time,
+        // so its answer comes a few frames in, not seconds of application time later.
+        if (framesSinceStart_ >= 2 && application->headless() && pending_.valid()) {
+            pending_.wait_for(kHeadlessWaitPerFrame);
+        }
+        takeAnswer();
+    });
 }
 
 bool RemoteServices::takeAnswer() {
@@ -235,9 +294,8 @@ RemoteServices::addReadyListener(std::function<void(std::shared_ptr<const Remote
 }
 
 void RemoteServices::resetForTesting() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    endCheck();
+    gate_.reset();
     hook_.reset();
     pending_ = {};
     config_ = {};

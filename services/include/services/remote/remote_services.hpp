@@ -2,7 +2,9 @@
 // The remote services of the application: one per process. Their start checks, on a worker
 // thread, what they need on this machine (a project named by the deployment settings, a
 // well-formed database address, the transfer library); the answer is posted to the main loop and
-// taken there once per frame, so nothing the scenes read is ever written from the worker.
+// taken there once per frame, so nothing the scenes read is ever written from the worker. The
+// worker begins at the frame after the one that asked: loading the transfer library does not
+// compete with the first frame, and a run that ends within that frame calls the check off.
 //
 //   auto& remote = services::remote::RemoteServices::Instance();
 //   remote.configure({.projectId = "ulo-local", .databaseUrl = "https://db.example"}); // launcher
@@ -71,14 +73,17 @@ public:
     // The deployment settings; taken before the start (later ones are ignored with a warning).
     void configure(RemoteServicesConfig config);
 
-    // Starts the check once per run on a worker thread; its answer is taken by the running
-    // application's frame loop. Later calls do nothing. Main thread.
+    // Starts the check once per run on a worker thread, which begins at the next frame; its
+    // answer is taken by the running application's frame loop. Later calls do nothing. Main thread.
     void CheckAndFixDependenciesAsync();
 
-    // Waits for a check still running. The launcher calls it before main returns: a check left
-    // running into the exit handlers met the transfer and crypto libraries tearing themselves
-    // down (a hang or a crash at exit).
+    // Runs the check now if it is still waiting for its frame, and waits for it to finish.
     void waitForCheck();
+
+    // Calls off a check still waiting for its frame (it never answers) and waits for one that has
+    // begun. The launcher calls it before main returns: a check left running into the exit
+    // handlers met the transfer and crypto libraries tearing themselves down (a hang or a crash).
+    void endCheck();
 
     // Main thread. Null until the answer has been taken, and for good when unavailable.
     std::shared_ptr<const RemoteApp> DefaultInstance() const { return app_; }
@@ -98,13 +103,17 @@ public:
     void resetForTesting();
 
 private:
+    struct Gate; // when the worker may begin: it waits for go or call-off
     RemoteServices() = default;
     void deliver(const DependencyAnswer& answer);
+    void finishWorker(bool run);
 
     RemoteServicesConfig config_;
     Check check_;
     bool started_ = false;
     std::thread worker_;
+    std::shared_ptr<Gate> gate_;
+    int framesSinceStart_ = 0;
     std::future<DependencyAnswer> pending_; // the worker's answer, posted through its promise
     engine::ScopedSubscription hook_;
     DependencyAnswer answer_;
