@@ -4,6 +4,7 @@
 #include "audio_demo.hpp"
 #include "content/dlc_manager.hpp"
 #include "content/panels/panels_types.hpp"
+#include "content/ulo_package_loaders.hpp"
 #include "debug/debug_options.hpp"
 #include "debug/debug_types.hpp"
 #include "engine/engine.hpp"
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // The remote services' check ends before main returns, never inside the exit handlers.
     struct RemoteCheckJoin {
-        ~RemoteCheckJoin() { services::remote::RemoteServices::Instance().waitForCheck(); }
+        ~RemoteCheckJoin() { services::remote::RemoteServices::Instance().endCheck(); }
     } remoteCheckJoin;
     CLI::App cli{"Ulo, a guided-meditation application"};
     std::string dataDir;
@@ -308,6 +309,10 @@ int main(int argc, char** argv) {
     if (load->failed) {
         std::cerr << "The first scene could not be opened; see the debug log." << std::endl;
         return 1;
+    }
+    if (firstScene == "MainScene") { // its core audio package is read and checked meanwhile too
+        audio::Engine::readPackageAhead(std::filesystem::path(contentDir) / "audio" /
+                                        content::MainSceneCorePackage);
     }
     engine::DisplayConfig displayConfig;
     if (!windowSize.empty()) {

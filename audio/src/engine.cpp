@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <list>
 #include <map>
 #include <random>
@@ -138,7 +139,73 @@ bool readFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
     return true;
 }
 
+struct ReadPackage {
+    std::optional<Archive> archive;
+    std::string error;
+};
+
+ReadPackage readPackage(const std::filesystem::path& path) {
+    ReadPackage out;
+    FileBytes bytes;
+    if (readFile(path, bytes, out.error)) {
+        out.archive = readArchive(bytes.span(), out.error);
+    }
+    return out;
+}
+
+// Packages being read ahead (main thread only), each with the size and time it had then.
+struct PackageAhead {
+    std::filesystem::path path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    std::future<ReadPackage> result;
+};
+
+std::vector<PackageAhead>& packagesAhead() {
+    static std::vector<PackageAhead> ahead; // a result nobody took is waited for at exit
+    return ahead;
+}
+
+// The read-ahead result of this very file, if it has not changed since; taken once.
+std::optional<ReadPackage> takeAhead(const std::filesystem::path& path, std::uintmax_t size,
+                                     std::filesystem::file_time_type modified) {
+    auto& ahead = packagesAhead();
+    std::error_code ec;
+    const auto it = std::find_if(ahead.begin(), ahead.end(), [&](const PackageAhead& a) {
+        return std::filesystem::equivalent(a.path, path, ec);
+    });
+    if (it == ahead.end()) {
+        return std::nullopt;
+    }
+    PackageAhead found = std::move(*it);
+    ahead.erase(it);
+    ReadPackage read = found.result.get();
+    if (found.size != size || found.modified != modified) {
+        return std::nullopt;
+    }
+    return read;
+}
+
 } // namespace
+
+void Engine::readPackageAhead(const std::filesystem::path& file) {
+    std::error_code ec;
+    PackageAhead a;
+    a.path = file;
+    a.size = std::filesystem::file_size(file, ec);
+    if (!ec) {
+        a.modified = std::filesystem::last_write_time(file, ec);
+    }
+    if (ec) {
+        return; // the load reports it
+    }
+    try {
+        a.result = std::async(std::launch::async, readPackage, file);
+    } catch (const std::system_error&) {
+        return; // no thread to be had: the load reads it itself
+    }
+    packagesAhead().push_back(std::move(a));
+}
 
 // [SECTION] Engine state shared with the mixing thread
 struct Engine::Impl {
@@ -566,14 +633,13 @@ bool Engine::loadFilePackage(std::string_view fileName) {
         if (same != s.packages.end() && same->size == size && same->modified == modified) {
             return true; // already loaded, unchanged
         }
-        FileBytes bytes;
-        std::string error;
-        std::optional<Archive> archive;
-        if (readFile(*path, bytes, error)) {
-            archive = readArchive(bytes.span(), error);
+        auto read = takeAhead(*path, size, modified);
+        if (!read) {
+            read = readPackage(*path);
         }
+        std::optional<Archive>& archive = read->archive;
         if (!archive) {
-            s.log.error("Audio: cannot load package \"" + path->string() + "\": " + error);
+            s.log.error("Audio: cannot load package \"" + path->string() + "\": " + read->error);
             return false;
         }
         if (same != s.packages.end()) {

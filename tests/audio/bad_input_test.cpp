@@ -83,15 +83,28 @@ TEST_F(BadInputTest, UnreadablePackagesAreRefusedWhole) {
              writeRawZip("Bad.pck", {{"a/../../Bad.bnk", bankText}});
          },
          "unsafe entry name"},
+        {"damaged entry",
+         [&] {
+             std::string damaged = valid;
+             damaged[45] = static_cast<char>(damaged[45] ^ 0x5a); // inside the entry's data
+             writeFile("Bad.pck", damaged);
+         },
+         "entry \"Bad.bnk\""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.make();
-        log_.clear();
-        EXPECT_FALSE(engine_->loadFilePackage("Bad.pck"));
-        expectOneErrorNaming("Bad.pck", c.problem);
-        log_.clear();
-        EXPECT_FALSE(engine_->loadBank("Bad.bnk")) << "nothing of the package was loaded";
+    // Read ahead on a worker thread or at the load itself, a package is refused alike.
+    for (const bool ahead : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (ahead ? ", read ahead" : ""));
+            c.make();
+            if (ahead) {
+                Engine::readPackageAhead(folder_ / "Bad.pck");
+            }
+            log_.clear();
+            EXPECT_FALSE(engine_->loadFilePackage("Bad.pck"));
+            expectOneErrorNaming("Bad.pck", c.problem);
+            log_.clear();
+            EXPECT_FALSE(engine_->loadBank("Bad.bnk")) << "nothing of the package was loaded";
+        }
     }
 }
 

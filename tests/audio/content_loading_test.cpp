@@ -1,6 +1,8 @@
 #include "audio_fixture.hpp"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace audio_test {
 namespace {
@@ -40,6 +42,27 @@ TEST_F(ContentLoadingTest, TheNewestBasePathIsSearchedFirst) {
     postRecorded("Play", kCallbackMarker);
     run(0.3);
     EXPECT_EQ(labels(), (std::vector<std::string>{"new"}));
+}
+
+TEST_F(ContentLoadingTest, APackageReadAheadIsTakenByItsLoadUnlessTheFileChangedSince) {
+    writePackage("Ahead.pck", "Ahead.bnk", markerBank("Play", "ahead"), {});
+    Engine::readPackageAhead(folder_ / "Ahead.pck");
+    ASSERT_TRUE(engine_->loadFilePackage("Ahead.pck"));
+    ASSERT_TRUE(engine_->loadBank("Ahead.bnk"));
+    postRecorded("Play", kCallbackMarker);
+    run(0.3);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"ahead"}));
+
+    writePackage("Changed.pck", "Changed.bnk", markerBank("Play_Changed", "before"), {});
+    Engine::readPackageAhead(folder_ / "Changed.pck");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the worker has read the first file
+    writePackage("Changed.pck", "Changed.bnk", markerBank("Play_Changed", "after the change"), {});
+    ASSERT_TRUE(engine_->loadFilePackage("Changed.pck"));
+    ASSERT_TRUE(engine_->loadBank("Changed.bnk"));
+    delivered_.clear();
+    postRecorded("Play_Changed", kCallbackMarker);
+    run(0.3);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"after the change"}));
 }
 
 TEST_F(ContentLoadingTest, ALooseBankIsFoundThroughTheBasePaths) {

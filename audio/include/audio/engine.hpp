@@ -57,6 +57,10 @@ public:
     void addBasePath(const std::filesystem::path& path);
     // Reads a file package (zip of banks and Ogg Vorbis media) found through the base paths.
     bool loadFilePackage(std::string_view fileName);
+    // Starts reading and checking a package file on a worker thread (before any engine exists,
+    // say while a window opens); the next loadFilePackage that finds this same, unchanged file
+    // takes the result instead of reading it again, and refuses a damaged one as it would have.
+    static void readPackageAhead(const std::filesystem::path& file);
     // Banks are found in the loaded packages, then as loose files through the base paths. Loading a
     // loaded bank and unloading one that is not loaded succeed quietly. Unloading stops its sounds.
     bool loadBank(std::string_view bankName);
