@@ -28,47 +28,54 @@ void checkKeys(const Json& j, const std::set<std::string>& allowed, const char* 
     }
 }
 
-// Counts nesting while parsing and stops at the cap; builds nothing.
-struct DepthProbe : nlohmann::json_sax<Json> {
-    int depth = 0;
-    bool tooDeep = false;
+// Builds the document while it counts nesting, and stops at the cap: the text is read once.
+class DepthLimitedBuilder {
+public:
+    explicit DepthLimitedBuilder(Json& document) : dom_(document, false) {}
+    bool tooDeep() const { return tooDeep_; }
+    bool failed() const { return tooDeep_ || dom_.is_errored(); }
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& text) {
+        return dom_.number_float(v, text);
+    }
+    bool string(Json::string_t& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
+    bool key(Json::string_t& k) { return dom_.key(k); }
+    bool end_object() { return leave() && dom_.end_object(); }
+    bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
+    bool end_array() { return leave() && dom_.end_array(); }
+    bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+        return dom_.parse_error(at, token, e);
+    }
+
+private:
     bool enter() {
-        tooDeep = ++depth > kMaxDocumentDepth;
-        return !tooDeep;
+        tooDeep_ = ++depth_ > kMaxDocumentDepth;
+        return !tooDeep_;
     }
     bool leave() {
-        --depth;
+        --depth_;
         return true;
     }
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return leave(); }
-    bool start_array(std::size_t) override { return enter(); }
-    bool end_array() override { return leave(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
 };
 
 } // namespace
 
 std::optional<Json> parseSceneDocument(std::string_view text, std::string& error) {
-    DepthProbe probe;
-    if (!Json::sax_parse(text, &probe, nlohmann::detail::input_format_t::json, false)) {
-        error = probe.tooDeep ? "nests deeper than " + std::to_string(kMaxDocumentDepth) + " levels"
-                              : "is not valid JSON";
-        return std::nullopt;
-    }
-    Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        error = "is not valid JSON";
+    Json document;
+    DepthLimitedBuilder builder(document);
+    const bool parsed = Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true);
+    if (!parsed || builder.failed()) {
+        error = builder.tooDeep() ? "nests deeper than " + std::to_string(kMaxDocumentDepth) + " levels"
+                                  : "is not valid JSON";
         return std::nullopt;
     }
     return document;
