@@ -2,17 +2,22 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace audio::detail {
 
 // Single-producer single-consumer ring: one thread pushes, one pops, no locks. The storage is
-// allocated once, so neither side ever allocates.
+// allocated once, so neither side ever allocates. A slot is written before it is read, so the
+// storage starts unwritten: its pages are touched as the ring fills, not all when it is made.
 template <typename T>
 class SpscRing {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
-    explicit SpscRing(std::size_t capacity) : capacity_(capacity + 1), items_(new T[capacity + 1]) {}
+    explicit SpscRing(std::size_t capacity) : capacity_(capacity + 1), items_(allocate(capacity + 1)) {}
 
     bool push(const T& item) {
         std::size_t tail = tail_.load(std::memory_order_relaxed);
@@ -67,9 +72,20 @@ public:
     }
 
 private:
+    struct Free {
+        void operator()(T* items) const { std::free(items); }
+    };
+    static T* allocate(std::size_t count) {
+        void* storage = std::malloc(count * sizeof(T));
+        if (!storage) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(storage);
+    }
+
     static constexpr std::size_t kLine = 64;
     std::size_t capacity_;
-    std::unique_ptr<T[]> items_;
+    std::unique_ptr<T[], Free> items_;
     alignas(kLine) std::atomic<std::size_t> head_{0};
     alignas(kLine) std::atomic<std::size_t> tail_{0};
 };

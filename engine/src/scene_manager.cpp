@@ -191,7 +191,9 @@ void SceneManager::applyPending() {
     world_.endBatch();       // the new scene wakes up
     Assets::releaseUnused(); // the old scene's pictures, unless the new one holds them too
 #ifdef __GLIBC__
-    malloc_trim(0); // and the pages the old scene's objects leave free in the heap
+    if (!previous.empty()) {
+        malloc_trim(0); // and the pages the old scene's objects leave free in the heap
+    }
 #endif
     active_ = load->name;
     load->progress = 1;
