@@ -287,6 +287,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (firstScene == "MainScene") { // its first frame loads this package: read and checked meanwhile
+        audio::Engine::readPackageAhead(std::filesystem::path(contentDir) / "audio" /
+                                        content::MainSceneCorePackage);
+    }
+
     engine::ApplicationConfig config;
     config.headless = headless;
     config.frameTime = frameTime;
@@ -309,10 +314,6 @@ int main(int argc, char** argv) {
     if (load->failed) {
         std::cerr << "The first scene could not be opened; see the debug log." << std::endl;
         return 1;
-    }
-    if (firstScene == "MainScene") { // its core audio package is read and checked meanwhile too
-        audio::Engine::readPackageAhead(std::filesystem::path(contentDir) / "audio" /
-                                        content::MainSceneCorePackage);
     }
     engine::DisplayConfig displayConfig;
     if (!windowSize.empty()) {
