@@ -42,10 +42,25 @@ bool readField(const nlohmann::json& section, const char* name, T& into, std::st
     }
 }
 
+// The settings document of this text. The launcher reads six sections of one file: the text is
+// parsed once for all of them (per thread; the last text only).
+const nlohmann::json& documentOf(const std::string& text) {
+    thread_local std::string lastText;
+    thread_local nlohmann::json lastDocument;
+    thread_local bool parsed = false;
+    if (!parsed || lastText != text) {
+        lastDocument = nlohmann::json::parse(text, nullptr, false);
+        lastText = text;
+        parsed = true;
+    }
+    return lastDocument;
+}
+
 // A section of the settings document: false on a mistake; `section` stays null when it is absent.
-bool findSection(const std::string& text, const char* name, nlohmann::json& doc,
-                 const nlohmann::json*& section, std::string* error) {
-    doc = nlohmann::json::parse(text, nullptr, false);
+// It points into the document of the text, valid until another text is read on this thread.
+bool findSection(const std::string& text, const char* name, const nlohmann::json*& section,
+                 std::string* error) {
+    const nlohmann::json& doc = documentOf(text);
     if (doc.is_discarded() || !doc.is_object()) {
         return fail(error, "the settings file is not a JSON object");
     }
@@ -90,9 +105,8 @@ SettingsFile::SettingsFile(std::filesystem::path file) : file_(std::move(file)) 
 
 std::optional<StorageSettings>
 parseStorageSettings(const std::string& text, const std::filesystem::path& baseFolder, std::string* error) {
-    nlohmann::json doc;
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "storage", doc, found, error)) {
+    if (!findSection(text, "storage", found, error)) {
         return std::nullopt;
     }
     StorageSettings s;
@@ -118,9 +132,8 @@ parseStorageSettings(const std::string& text, const std::filesystem::path& baseF
 }
 
 std::optional<ReportingSettings> parseReportingSettings(const std::string& text, std::string* error) {
-    nlohmann::json doc;
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "reporting", doc, found, error)) {
+    if (!findSection(text, "reporting", found, error)) {
         return std::nullopt;
     }
     ReportingSettings r;
@@ -148,9 +161,8 @@ std::optional<ReportingSettings> parseReportingSettings(const std::string& text,
 
 std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const std::string& text,
                                                                   std::string* error) {
-    nlohmann::json doc;
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "remoteDatabase", doc, found, error)) {
+    if (!findSection(text, "remoteDatabase", found, error)) {
         return std::nullopt;
     }
     RemoteDatabaseSettings r;
@@ -168,9 +180,8 @@ std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const std::str
 }
 
 std::optional<InformationSettings> parseInformationSettings(const std::string& text, std::string* error) {
-    nlohmann::json doc;
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "information", doc, found, error)) {
+    if (!findSection(text, "information", found, error)) {
         return std::nullopt;
     }
     InformationSettings info;
@@ -237,9 +248,8 @@ std::optional<ReportingSettings> readReportingSettings(const std::filesystem::pa
 
 std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const std::string& text,
                                                                   std::string* error) {
-    nlohmann::json doc;
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "remoteServices", doc, found, error)) {
+    if (!findSection(text, "remoteServices", found, error)) {
         return std::nullopt;
     }
     RemoteServicesSettings r;
@@ -257,9 +267,8 @@ std::optional<RemoteServicesSettings> readRemoteServicesSettings(const std::file
 }
 
 std::optional<ProductSettings> parseProductSettings(const std::string& text, std::string* error) {
-    nlohmann::json doc;
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "product", doc, found, error)) {
+    if (!findSection(text, "product", found, error)) {
         return std::nullopt;
     }
     ProductSettings p;
