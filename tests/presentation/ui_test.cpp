@@ -135,6 +135,46 @@ TEST(Widgets, AFullScreenPictureDrawsWholeInTheSoftwareRenderer) {
     EXPECT_EQ(pixelAt(*shot, {534, 954}), (Color32{230, 200, 120, 255}));
 }
 
+TEST(Widgets, AWidePictureDrawnPixelForPixelKeepsEveryColumnAtAFractionalPlace) {
+    // Wider than a tile, with an odd width so that even tiles would part inside a texel; every
+    // column is told apart by its colour.
+    constexpr int kWide = 371;
+    Scene s(540, 960);
+    auto picture = Texture::create(kWide, 4, {0, 0, 0, 255});
+    auto pixels = picture->editPixels();
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < kWide; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * kWide + static_cast<std::size_t>(x)) * 4;
+            pixels[at] = static_cast<std::uint8_t>(x & 255);
+            pixels[at + 1] = static_cast<std::uint8_t>(x >> 8);
+            pixels[at + 2] = 77;
+        }
+    }
+    s.canvas();
+    s.harness.frame();
+    const float scale = s.canvas().getComponent<Canvas>()->scaleFactor();
+    for (const float fraction : {0.0f, 0.3f, 0.5f, 0.7f}) {
+        auto& strip = s.rect(s.canvas(), "Strip", {fraction / scale, 0}, {kWide / scale, 4 / scale});
+        strip.addComponent<Image>().setTexture(picture);
+        s.harness.frame();
+        auto shot = s.shot();
+        const int row = shot->height() / 2;
+        std::vector<int> columns;
+        for (int x = 0; x < shot->width(); ++x) {
+            const Color32 p = shot->pixel(x, row);
+            if (p.b == 77) {
+                columns.push_back(p.r + 256 * p.g);
+            }
+        }
+        ASSERT_EQ(columns.size(), static_cast<std::size_t>(kWide)) << "at +" << fraction << " px";
+        for (int x = 0; x < kWide; ++x) {
+            ASSERT_EQ(columns[static_cast<std::size_t>(x)], x) << "at +" << fraction << " px";
+        }
+        s.harness.world().destroy(strip);
+        s.harness.frame();
+    }
+}
+
 TEST(Widgets, AFamilyTheContentLacksIsDrawnInTheDefaultAndReportedOnce) {
     Scene s(540, 960);
     Log::clear();

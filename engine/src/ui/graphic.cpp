@@ -52,14 +52,25 @@ void UiPainter::quad(const Texture* texture, const Affine2& m, Vec2 lo, Vec2 hi,
         rows = std::max(1, static_cast<int>(std::ceil(std::abs(uvHi.y - uvLo.y) *
                                                       static_cast<float>(texture->height()) / kTile)));
     }
+    // Tile edges fall on whole texels: a picture drawn pixel for pixel (a text) then keeps each of
+    // its columns whole, where an edge inside a texel made the unfiltered software renderer drop or
+    // double the column beside it.
+    const auto edge = [](int k, int count, float texels) {
+        if (k >= count || texels < 1.0f) {
+            return static_cast<float>(k) / static_cast<float>(count);
+        }
+        return std::round(texels * static_cast<float>(k) / static_cast<float>(count)) / texels;
+    };
+    const float texelsX = texture ? std::abs(uvHi.x - uvLo.x) * static_cast<float>(texture->width()) : 0.0f;
+    const float texelsY = texture ? std::abs(uvHi.y - uvLo.y) * static_cast<float>(texture->height()) : 0.0f;
     for (int row = 0; row < rows; ++row) {
-        const float t0 = static_cast<float>(row) / static_cast<float>(rows);
-        const float t1 = static_cast<float>(row + 1) / static_cast<float>(rows);
+        const float t0 = edge(row, rows, texelsY);
+        const float t1 = edge(row + 1, rows, texelsY);
         const float y0 = lo.y + (hi.y - lo.y) * t0, y1 = lo.y + (hi.y - lo.y) * t1;
         const float v0 = uvLo.y + (uvHi.y - uvLo.y) * t0, v1 = uvLo.y + (uvHi.y - uvLo.y) * t1;
         for (int column = 0; column < columns; ++column) {
-            const float s0 = static_cast<float>(column) / static_cast<float>(columns);
-            const float s1 = static_cast<float>(column + 1) / static_cast<float>(columns);
+            const float s0 = edge(column, columns, texelsX);
+            const float s1 = edge(column + 1, columns, texelsX);
             const float x0 = lo.x + (hi.x - lo.x) * s0, x1 = lo.x + (hi.x - lo.x) * s1;
             const float u0 = uvLo.x + (uvHi.x - uvLo.x) * s0, u1 = uvLo.x + (uvHi.x - uvLo.x) * s1;
             const int base = static_cast<int>(vertices_.size());
