@@ -1,5 +1,7 @@
 #include "bare_replay.hpp"
 
+#include "engine/render/quad_diagonals.hpp"
+
 #include <SDL.h>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,7 @@ SDL_BlendMode sdlBlend(engine::BlendMode blend) {
 
 void play(SDL_Renderer* r, const std::vector<SDL_Texture*>& textures, const engine::DrawList& list) {
     static_assert(sizeof(engine::RenderVertex) == sizeof(SDL_Vertex));
+    std::vector<int> quads;
     for (const auto& c : list.commands) {
         switch (c.kind) {
         case engine::DrawList::Kind::Target:
@@ -50,10 +53,15 @@ void play(SDL_Renderer* r, const std::vector<SDL_Texture*>& textures, const engi
             } else {
                 SDL_SetRenderDrawBlendMode(r, sdlBlend(c.blend));
             }
+            // As any careful program on SDL's software renderer would, rectangles go in the order
+            // SDL copies directly.
+            quads.assign(c.indices.begin(), c.indices.end());
+            if (t) {
+                engine::turnQuadDiagonalsDown(c.vertices, quads);
+            }
             SDL_RenderGeometry(r, t, reinterpret_cast<const SDL_Vertex*>(c.vertices.data()),
-                               static_cast<int>(c.vertices.size()),
-                               c.indices.empty() ? nullptr : c.indices.data(),
-                               static_cast<int>(c.indices.size()));
+                               static_cast<int>(c.vertices.size()), quads.empty() ? nullptr : quads.data(),
+                               static_cast<int>(quads.size()));
             break;
         }
         }

@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "engine/render/graphics_device.hpp"
+#include "engine/render/quad_diagonals.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -85,21 +85,6 @@ bool fitsRasteriser(const RenderVertex& a, const RenderVertex& b, const RenderVe
             {texels, std::abs(static_cast<double>(v->u)) * tw, std::abs(static_cast<double>(v->v)) * th});
     }
     return !(area * texels > kMaxAreaTimesTexels); // a NaN corner is left to SDL as it was
-}
-
-// Whether four corners in their order round the quad are an axis-aligned rectangle of one colour
-// whose picture is laid straight on it (u along x, v along y): then either diagonal draws it alike.
-bool isPlainRectangle(const RenderVertex* const (&q)[4]) {
-    for (int i = 0; i < 4; ++i) {
-        const RenderVertex& p = *q[i];
-        const RenderVertex& n = *q[(i + 1) % 4];
-        const bool alongX = p.y == n.y && p.v == n.v && p.x != n.x;
-        const bool alongY = p.x == n.x && p.u == n.u && p.y != n.y;
-        if (!(alongX || alongY) || std::memcmp(&p.color, &q[0]->color, sizeof p.color) != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 RenderVertex midpoint(const RenderVertex& a, const RenderVertex& b) {
@@ -287,7 +272,9 @@ public:
                 indices = {};
             }
             if (t && !indices.empty()) {
-                indices = withDiagonalsDown(vertices, indices);
+                quads_.assign(indices.begin(), indices.end());
+                turnQuadDiagonalsDown(vertices, quads_);
+                indices = quads_;
             }
         }
         SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
@@ -439,41 +426,6 @@ private:
             }
         }
         return true;
-    }
-
-    // SDL's software renderer copies a textured rectangle made of two triangles directly only when
-    // their shared diagonal runs from the top left down to the bottom right; else it takes its
-    // flipping path, which is slower and drops or doubles a column inside the rectangle (a text
-    // drawn pixel for pixel lost a stroke). Quads given corner by corner are turned to start there.
-    std::span<const int> withDiagonalsDown(std::span<const RenderVertex> vertices,
-                                           std::span<const int> indices) {
-        quads_.assign(indices.begin(), indices.end());
-        const auto valid = [&](int i) {
-            return i >= 0 && static_cast<std::size_t>(i) < vertices.size();
-        };
-        for (std::size_t k = 0; k + 5 < quads_.size(); k += 6) {
-            const int a = quads_[k], b = quads_[k + 1], c = quads_[k + 2], d = quads_[k + 5];
-            if (quads_[k + 3] != a || quads_[k + 4] != c || !valid(a) || !valid(b) || !valid(c) ||
-                !valid(d)) {
-                continue;
-            }
-            const int corner[4] = {a, b, c, d};
-            const RenderVertex* const q[4] = {&vertices[a], &vertices[b], &vertices[c], &vertices[d]};
-            if (!isPlainRectangle(q)) {
-                continue;
-            }
-            int first = 0;
-            for (int i = 1; i < 4; ++i) {
-                if (q[i]->x + q[i]->y < q[first]->x + q[first]->y) {
-                    first = i;
-                }
-            }
-            const int order[6] = {0, 1, 2, 0, 2, 3};
-            for (int i = 0; i < 6; ++i) {
-                quads_[k + static_cast<std::size_t>(i)] = corner[(first + order[i]) % 4];
-            }
-        }
-        return quads_;
     }
 
     // SDL's software renderer samples triangles unfiltered; a render target drawn larger than it is
