@@ -148,7 +148,10 @@ ReadPackage readPackage(const std::filesystem::path& path) {
     ReadPackage out;
     FileBytes bytes;
     if (readFile(path, bytes, out.error)) {
-        out.archive = readArchive(bytes.span(), out.error);
+        const auto span = bytes.span();
+        // Stored entries stay in the file's buffer: one copy of the package in memory.
+        out.archive =
+            readArchive(span, out.error, std::shared_ptr<const std::uint8_t[]>(std::move(bytes.data)));
     }
     return out;
 }
@@ -670,17 +673,17 @@ bool Engine::loadBank(std::string_view bankName) {
                             "\": not in any loaded package or base path");
                 return false;
             }
-            auto loose = std::make_shared<std::vector<std::uint8_t>>();
+            std::vector<std::uint8_t> loose;
             std::string error;
-            if (!readFile(*path, *loose, error)) {
+            if (!readFile(*path, loose, error)) {
                 s.log.error("Audio: cannot load bank \"" + path->string() + "\": " + error);
                 return false;
             }
-            bytes = std::move(loose);
+            bytes = ownedBytes(std::move(loose));
             source = path->string();
         }
         std::string error;
-        std::optional<Bank> bank = parseBank(*bytes, error);
+        std::optional<Bank> bank = parseBank(bytes->bytes, error);
         if (bank) {
             for (const Event& e : bank->events) {
                 auto clash = s.eventsById.find(e.id);

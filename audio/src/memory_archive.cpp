@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <zip.h>
+#include <zlib.h>
 
 namespace audio::detail {
 
@@ -45,6 +46,8 @@ struct StoredEntry {
     std::uint32_t compressedSize = 0;
     std::uint32_t size = 0;
     std::uint32_t attributes = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t localHeader = 0;
 };
 
 std::uint32_t le16(std::span<const std::uint8_t> d, std::size_t at) {
@@ -121,6 +124,8 @@ std::optional<std::vector<StoredEntry>> storedDirectory(std::span<const std::uin
         e.compressedSize = le32(d, at + 20);
         e.size = le32(d, at + 24);
         e.attributes = le32(d, at + 38);
+        e.crc = le32(d, at + 16);
+        e.localHeader = le32(d, at + 42);
         if (e.size == 0xffffffff || e.compressedSize == 0xffffffff || le32(d, at + 42) == 0xffffffff) {
             error = "entry " + shown(e.name) + " declares a zip64 size";
             return std::nullopt;
@@ -206,9 +211,43 @@ bool readEntry(zip_t* archive, zip_uint64_t index, const StoredEntry& e, std::ve
     }
 }
 
+// A stored entry's bytes where they lie in the file, behind its local header, and checked against
+// the CRC the directory gives; an empty optional and why when the header or the bytes disagree.
+std::optional<std::span<const std::uint8_t>> storedBytes(std::span<const std::uint8_t> d,
+                                                         const StoredEntry& e, std::string& error) {
+    constexpr std::size_t kLocal = 30;
+    const std::size_t at = e.localHeader;
+    if (at > d.size() || d.size() - at < kLocal || le32(d, at) != 0x04034b50 || le16(d, at + 8) != e.method ||
+        le16(d, at + 26) != e.name.size() ||
+        std::string_view(reinterpret_cast<const char*>(d.data()) + at + kLocal,
+                         std::min<std::size_t>(e.name.size(), d.size() - at - kLocal)) != e.name) {
+        error = "entry " + shown(e.name) + " has a local header unlike the directory's";
+        return std::nullopt;
+    }
+    const std::size_t start = at + kLocal + le16(d, at + 26) + le16(d, at + 28);
+    if (start > d.size() || d.size() - start < e.size) {
+        error = "entry " + shown(e.name) + " is shorter than it says";
+        return std::nullopt;
+    }
+    const auto view = d.subspan(start, e.size);
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    crc = crc32_z(crc, view.data(), view.size());
+    if (static_cast<std::uint32_t>(crc) != e.crc) {
+        error = "entry " + shown(e.name) + " is damaged (its CRC does not match)";
+        return std::nullopt;
+    }
+    return view;
+}
+
 } // namespace
 
-std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::string& error) {
+Bytes ownedBytes(std::vector<std::uint8_t> bytes) {
+    auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    return std::make_shared<const EntryBytes>(EntryBytes{owned, {owned->data(), owned->size()}});
+}
+
+std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::string& error,
+                                   std::shared_ptr<const void> owner) {
     if (bytes.empty()) {
         error = "not a readable archive: the file is empty";
         return std::nullopt;
@@ -276,9 +315,25 @@ std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::str
         if (e.name.back() == '/') {
             continue; // a directory
         }
-        auto data = std::make_shared<std::vector<std::uint8_t>>();
-        if (!readEntry(archive.get(), index, e, *data, error)) {
-            return std::nullopt;
+        Bytes data;
+        if (e.method == ZIP_CM_STORE) {
+            if (!owner) {
+                // No one keeps the caller's bytes: the entries share one copy of them.
+                auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+                bytes = {copy->data(), copy->size()};
+                owner = std::move(copy);
+            }
+            const auto view = storedBytes(bytes, e, error);
+            if (!view) {
+                return std::nullopt;
+            }
+            data = std::make_shared<const EntryBytes>(EntryBytes{owner, *view});
+        } else {
+            std::vector<std::uint8_t> unpacked;
+            if (!readEntry(archive.get(), index, e, unpacked, error)) {
+                return std::nullopt;
+            }
+            data = ownedBytes(std::move(unpacked));
         }
         if (!result.entries.emplace(e.name, std::move(data)).second) {
             error = "entry " + shown(e.name) + " appears twice";

@@ -90,6 +90,13 @@ TEST_F(BadInputTest, UnreadablePackagesAreRefusedWhole) {
              writeFile("Bad.pck", damaged);
          },
          "entry \"Bad.bnk\""},
+        {"local header naming another entry",
+         [&] {
+             std::string renamed = valid;
+             renamed[30] = 'X'; // the local header's copy of the name only
+             writeFile("Bad.pck", renamed);
+         },
+         "archive"},
     };
     // Read ahead on a worker thread or at the load itself, a package is refused alike.
     for (const bool ahead : {false, true}) {
