@@ -353,9 +353,10 @@ int main(int argc, char** argv) {
     const services::storage::SettingsFile settings(settingsFile);
     const std::filesystem::path settingsFolder = std::filesystem::path(settingsFile).parent_path();
     std::string settingsError;
-    if (auto storage = settings.section(&settingsError, [&](const std::string& text) {
-            return services::storage::parseStorageSettings(text, settingsFolder, &settingsError);
-        })) {
+    if (auto storage =
+            settings.section(&settingsError, [&](const services::storage::SettingsDocument& document) {
+                return services::storage::parseStorageSettings(document, settingsFolder, &settingsError);
+            })) {
         DLCManager::Instance().setStorageSettings(*storage);
         engine::Log::info("Package storage: " + storage->endpoint);
     } else {
@@ -365,16 +366,18 @@ int main(int argc, char** argv) {
     DLCManager::Instance().connectCloud();
     // The newsletter's database (its token is never logged); the embedded default is a folder of
     // the data folder.
-    if (auto database = settings.section(&settingsError, [&](const std::string& text) {
-            return services::storage::parseRemoteDatabaseSettings(text, &settingsError);
-        })) {
+    if (auto database =
+            settings.section(&settingsError, [&](const services::storage::SettingsDocument& document) {
+                return services::storage::parseRemoteDatabaseSettings(document, &settingsError);
+            })) {
         services::remote::RemoteDatabase::setDeploymentSettings(*database);
     } else {
         engine::Log::warning("Remote database settings not read (" + settingsError + ")");
     }
-    if (auto information = settings.section(&settingsError, [&](const std::string& text) {
-            return services::storage::parseInformationSettings(text, &settingsError);
-        })) {
+    if (auto information =
+            settings.section(&settingsError, [&](const services::storage::SettingsDocument& document) {
+                return services::storage::parseInformationSettings(document, &settingsError);
+            })) {
         settings::InformationScene::setDeploymentSettings(std::move(*information));
     } else {
         engine::Log::warning("Credits not read (" + settingsError + ")");
@@ -382,18 +385,20 @@ int main(int argc, char** argv) {
     // The remote services' project, with the database address above; the store page the rating
     // prompt opens; the web page shares carry. The home scene starts the remote services.
     services::remote::RemoteServicesConfig remoteServices;
-    if (auto project = settings.section(&settingsError, [&](const std::string& text) {
-            return services::storage::parseRemoteServicesSettings(text, &settingsError);
-        })) {
+    if (auto project =
+            settings.section(&settingsError, [&](const services::storage::SettingsDocument& document) {
+                return services::storage::parseRemoteServicesSettings(document, &settingsError);
+            })) {
         remoteServices.projectId = project->projectId;
     } else {
         engine::Log::warning("Remote services settings not read (" + settingsError + ")");
     }
     remoteServices.databaseUrl = services::remote::RemoteDatabase::deploymentSettings().databaseUrl;
     services::remote::RemoteServices::Instance().configure(remoteServices);
-    if (auto product = settings.section(&settingsError, [&](const std::string& text) {
-            return services::storage::parseProductSettings(text, &settingsError);
-        })) {
+    if (auto product =
+            settings.section(&settingsError, [&](const services::storage::SettingsDocument& document) {
+                return services::storage::parseProductSettings(document, &settingsError);
+            })) {
         services::rating::RatingPrompt::Instance().setStorePage(product->storePageUrl);
         debug::DebugOptions::setShareAddress(product->webAddress);
         services::share::ShareSheet::Instance().setProductAddress(product->webAddress);
@@ -403,9 +408,10 @@ int main(int argc, char** argv) {
     }
     // Usage reports go to the data folder's report file, and to the collector the settings name.
     services::storage::ReportingSettings reportingSettings;
-    if (auto found = settings.section(&settingsError, [&](const std::string& text) {
-            return services::storage::parseReportingSettings(text, &settingsError);
-        })) {
+    if (auto found =
+            settings.section(&settingsError, [&](const services::storage::SettingsDocument& document) {
+                return services::storage::parseReportingSettings(document, &settingsError);
+            })) {
         reportingSettings = *found;
     } else {
         engine::Log::warning("Reporting settings not read (" + settingsError +

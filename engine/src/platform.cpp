@@ -10,6 +10,8 @@
 #include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <sched.h>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -98,6 +100,13 @@ void Platform::setReachabilityOverride(std::optional<NetworkReachability> value)
 
 std::optional<NetworkReachability> Platform::reachabilityOverride() {
     return state().reachabilityOverride;
+}
+
+unsigned Platform::usableCores() {
+    if (cpu_set_t allowed; sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string Platform::deviceModel() {

@@ -92,7 +92,7 @@ struct SceneLoader::Build {
     int nesting = 0;
     int instanceCounter = 0;
     // Templates read and parsed once per build (the home places one seven times).
-    std::map<std::string, std::pair<std::string, Json>, std::less<>> templates;
+    TemplateDocuments templates;
 
     void registerId(const std::string& scope, const Json& j, Object* o) {
         if (!j.contains("id")) {
@@ -355,6 +355,12 @@ SceneLoader::SceneLoader(World& world, const TypeRegistry& registry, TemplateLoo
 LoadResult SceneLoader::run(const std::string& origin, SceneObject* parent,
                             const std::function<void(Build&)>& body) {
     Build build{*this, {}, {}, {}, parent, {}, 0, 0, 0};
+    for (auto& [name, document] : provided_) {
+        if (document.second.is_object() && document.second.contains("object")) {
+            build.templates.insert_or_assign(name, std::move(document));
+        }
+    }
+    provided_.clear();
     build.ctx.file = origin;
     world_.beginBatch();
     LoadResult result;

@@ -10,6 +10,7 @@
 #include <malloc.h>
 #endif
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace engine {
@@ -26,8 +27,9 @@ bool isPlainName(std::string_view name) {
 namespace {
 
 // The pictures a scene file names (any text that reads as a PNG path), and those of the templates
-// it builds, for decoding ahead.
-void collectPictures(const Json& j, std::vector<std::string>& out, std::vector<std::string>& templates,
+// it builds, for decoding ahead. The templates parsed on the way are kept for the build.
+void collectPictures(const Json& j, std::vector<std::string>& out, std::set<std::string, std::less<>>& seen,
+                     TemplateDocuments& templates,
                      const std::function<std::optional<SourceText>(std::string_view)>& findTemplate) {
     if (j.is_string()) {
         const auto& text = j.get_ref<const std::string&>();
@@ -40,20 +42,20 @@ void collectPictures(const Json& j, std::vector<std::string>& out, std::vector<s
         const auto instance = j.find("instance");
         if (instance != j.end() && instance->is_string()) {
             const auto& name = instance->get_ref<const std::string&>();
-            if (std::find(templates.begin(), templates.end(), name) == templates.end()) {
-                templates.push_back(name);
-                if (auto text = findTemplate(name)) {
-                    const Json document = Json::parse(text->text, nullptr, false);
-                    if (!document.is_discarded()) {
-                        collectPictures(document, out, templates, findTemplate);
-                    }
+            if (seen.insert(name).second) {
+                std::string why;
+                // Refused ones (too deep, not JSON) are left to the build, which says why.
+                if (auto text = findTemplate(name);
+                    auto document = text ? parseSceneDocument(text->text, why) : std::nullopt) {
+                    collectPictures(*document, out, seen, templates, findTemplate);
+                    templates.emplace(name, std::pair(text->origin, std::move(*document)));
                 }
             }
         }
     }
     if (j.is_structured()) {
         for (const auto& item : j) {
-            collectPictures(item, out, templates, findTemplate);
+            collectPictures(item, out, seen, templates, findTemplate);
         }
     }
 }
@@ -147,9 +149,11 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
         pending_->isDone = true; // replaced by the newer request
         pending_->failed = true;
     }
-    std::vector<std::string> pictures, templates;
+    std::vector<std::string> pictures;
+    std::set<std::string, std::less<>> seen;
+    pendingTemplates_.clear();
     if (Assets::decodesAhead()) {
-        collectPictures(*document, pictures, templates, [this](std::string_view t) {
+        collectPictures(*document, pictures, seen, pendingTemplates_, [this](std::string_view t) {
             return isPlainName(t) ? findTemplate(t) : std::nullopt;
         });
     }
@@ -175,6 +179,8 @@ void SceneManager::applyPending() {
     for (SceneObject* root : world_.sceneRoots()) {
         previous.emplace_back(root);
     }
+    loader_.provideTemplates(std::move(pendingTemplates_)); // parsed once, when asked for
+    pendingTemplates_.clear();
     LoadResult result = loader_.loadScene(document, pendingOrigin_);
     if (!result.ok) {
         world_.endBatch();

@@ -1,10 +1,10 @@
 #include "engine/application.hpp"
 #include "engine/render/assets.hpp"
+#include "engine/testing/harness.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace engine;
 
@@ -17,10 +17,7 @@ constexpr Color32 kBlue{20, 40, 220, 255};
 class AssetsCache : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One folder per process and test: ctest runs these tests side by side.
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("ulo_assets_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = engine::testing::makeTempFolder("ulo-assets");
         std::filesystem::create_directories(folder_ / "content" / "pictures");
         ASSERT_TRUE(Texture::create(2, 2, kRed)->savePNG(picture("a.png")));
         ASSERT_TRUE(Texture::create(3, 1, kBlue)->savePNG(picture("b.png")));

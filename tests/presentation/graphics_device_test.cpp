@@ -1,21 +1,17 @@
 #include "engine/render/graphics_device.hpp"
+#include "engine/testing/harness.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // A made-up /dev with the given nodes (plain files stand in for device nodes).
 std::filesystem::path fakeDevices(const std::vector<std::string>& nodes) {
-    const auto root = std::filesystem::temp_directory_path() /
-                      ("ulo_devices_" + std::to_string(::getpid()) + "_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    const auto root = engine::testing::makeTempFolder("ulo-devices");
     for (const auto& node : nodes) {
         std::filesystem::create_directories((root / node).parent_path());
         std::ofstream(root / node) << "";

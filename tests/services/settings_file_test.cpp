@@ -1,9 +1,9 @@
+#include "engine/testing/harness.hpp"
 #include "services/storage/settings.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace services_test {
 namespace {
@@ -12,13 +12,7 @@ using namespace services::storage;
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // One folder per process and test: ctest runs these tests side by side.
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("ulo_settings_file_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
+    void SetUp() override { folder_ = engine::testing::makeTempFolder("ulo-settings-file"); }
     void TearDown() override { std::filesystem::remove_all(folder_); }
     std::filesystem::path write(const std::string& text) {
         const auto file = folder_ / "ulo.settings.json";
@@ -36,17 +30,19 @@ TEST_F(SettingsFileTest, EverySectionComesFromTheOneReadAndMistakesNameTheFile) 
     std::filesystem::remove(file); // read once: the sections no longer need the file
 
     std::string error;
-    const auto storage = settings.section(
-        &error, [&](const std::string& text) { return parseStorageSettings(text, folder_, &error); });
+    const auto storage = settings.section(&error, [&](const SettingsDocument& document) {
+        return parseStorageSettings(document, folder_, &error);
+    });
     ASSERT_TRUE(storage) << error;
     EXPECT_EQ(storage->endpoint, "file://" + (folder_ / "bucket").lexically_normal().generic_string());
-    const auto project = settings.section(
-        &error, [&](const std::string& text) { return parseRemoteServicesSettings(text, &error); });
+    const auto project = settings.section(&error, [&](const SettingsDocument& document) {
+        return parseRemoteServicesSettings(document, &error);
+    });
     ASSERT_TRUE(project) << error;
     EXPECT_EQ(project->projectId, "ulo-local");
 
     EXPECT_FALSE(settings.section(
-        &error, [&](const std::string& text) { return parseProductSettings(text, &error); }));
+        &error, [&](const SettingsDocument& document) { return parseProductSettings(document, &error); }));
     EXPECT_EQ(error, file.string() + ": product.storePageUrl must be an https address");
 }
 
@@ -55,7 +51,7 @@ TEST_F(SettingsFileTest, AMissingFileIsSaidForEachSectionAsTheReadFunctionsSayIt
     const SettingsFile settings(missing);
     std::string error;
     EXPECT_FALSE(settings.section(
-        &error, [&](const std::string& text) { return parseReportingSettings(text, &error); }));
+        &error, [&](const SettingsDocument& document) { return parseReportingSettings(document, &error); }));
     std::string readError;
     EXPECT_FALSE(readReportingSettings(missing, &readError));
     EXPECT_EQ(error, readError);

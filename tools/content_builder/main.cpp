@@ -4,6 +4,7 @@
 #include "audio_content.hpp"
 #include "bed_report.hpp"
 #include "bundles.hpp"
+#include "engine/platform.hpp"
 #include "job_pool.hpp"
 #include "process.hpp"
 #include "report.hpp"
@@ -14,10 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sched.h>
 #include <string>
 #include <system_error>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -63,11 +62,7 @@ int main(int argc, char** argv) {
     // Jobs follow the cores this process may run on (taskset, a container's cpuset), not the
     // machine's. Each job spends much of its time waiting on its synthesiser and sox children and
     // on files, so three jobs a core keep the cores busy (two cores: 2 jobs 335 s, 6 jobs 200 s).
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (cpu_set_t allowed; sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        cores = static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
-    }
-    unsigned jobs = 3 * cores;
+    unsigned jobs = 3 * engine::Platform::usableCores();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--assets" && i + 1 < argc) {

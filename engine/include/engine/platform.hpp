@@ -41,6 +41,9 @@ public:
 
     static void setTargetFrameRate(int fps);
 
+    // The cores this process may run on (taskset, a container's cpuset), not the machine's.
+    static unsigned usableCores();
+
     // The system clipboard (SDL's, with a window); headless runs keep one of their own.
     static void setClipboardText(const std::string& text);
     static std::string clipboardText();

@@ -6,6 +6,7 @@
 #include "engine/reflection.hpp"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ std::optional<Json> parseSceneDocument(std::string_view text, std::string& error
 using TemplateLookup =
     std::function<std::optional<std::pair<std::string, std::string>>(const std::string& name)>;
 
+// Template documents already parsed, by name: where each came from and the document.
+using TemplateDocuments = std::map<std::string, std::pair<std::string, Json>, std::less<>>;
+
 class SceneLoader {
 public:
     SceneLoader(World& world, const TypeRegistry& registry, TemplateLookup templates);
@@ -50,6 +54,10 @@ public:
     // Writes an object tree in the scene format (registered components only).
     Json serialize(SceneObject& root);
 
+    // Templates the next load takes as they are instead of reading and parsing them again (each
+    // an object document with an "object"; anything else is left to the lookup).
+    void provideTemplates(TemplateDocuments documents) { provided_ = std::move(documents); }
+
 private:
     struct Build;
     LoadResult run(const std::string& origin, SceneObject* parent, const std::function<void(Build&)>& body);
@@ -57,6 +65,7 @@ private:
     World& world_;
     const TypeRegistry& registry_;
     TemplateLookup templates_;
+    TemplateDocuments provided_;
 };
 
 } // namespace engine

@@ -80,6 +80,7 @@ private:
     std::vector<std::shared_ptr<SceneSource>> sources_;
     std::shared_ptr<SceneLoad> pending_;
     Json pendingDocument_;
+    TemplateDocuments pendingTemplates_; // read ahead with the pictures they name
     std::string pendingOrigin_;
     std::string active_;
 };

@@ -4,13 +4,13 @@
 #include "engine/application.hpp"
 #include "engine/assets/asset_bundle.hpp"
 #include "engine/log.hpp"
+#include "engine/platform.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <map>
-#include <sched.h>
 #include <set>
 #include <thread>
 
@@ -99,14 +99,6 @@ TexturePtr bundlePicture(std::string_view path, std::string& why) {
     }
     why = "the bundle is not open";
     return nullptr;
-}
-
-unsigned usableCores() {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void decodeAll(const std::shared_ptr<Prefetch>& job) {
@@ -212,7 +204,8 @@ void Assets::prefetch(const std::vector<std::string>& paths) {
         job->files.push_back(contentFolder() / bySize[i].second);
         c.pending.emplace(bySize[i].second, job->results[i].get_future().share());
     }
-    const unsigned workers = std::min<unsigned>({usableCores(), 4u, static_cast<unsigned>(bySize.size())});
+    const unsigned workers =
+        std::min<unsigned>({Platform::usableCores(), 4u, static_cast<unsigned>(bySize.size())});
     unsigned started = 0;
     try {
         for (; started < workers; ++started) {

@@ -76,7 +76,10 @@ std::shared_ptr<Texture> Texture::createRenderTarget(int width, int height) {
     return std::make_shared<Texture>(width, height, true);
 }
 
-std::shared_ptr<Texture> Texture::loadFile(const std::filesystem::path& path, std::string* error) {
+namespace {
+
+bool decodeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& rgba, int& width, int& height,
+                std::string* error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.string().c_str())) {
@@ -84,23 +87,20 @@ std::shared_ptr<Texture> Texture::loadFile(const std::filesystem::path& path, st
             *error = image.message;
         }
         png_image_free(&image);
-        return nullptr;
+        return false;
     }
+    return finishDecode(image, rgba, width, height, error);
+}
+
+} // namespace
+
+std::shared_ptr<Texture> Texture::loadFile(const std::filesystem::path& path, std::string* error) {
     auto t = std::make_shared<Texture>(1, 1);
-    if (!finishDecode(image, t->pixels_, t->width_, t->height_, error)) {
+    if (!decodeFile(path, t->pixels_, t->width_, t->height_, error)) {
         return nullptr;
     }
     t->source_ = [path](std::vector<std::uint8_t>& rgba, int& width, int& height, std::string* why) {
-        png_image again{};
-        again.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&again, path.string().c_str())) {
-            if (why) {
-                *why = again.message;
-            }
-            png_image_free(&again);
-            return false;
-        }
-        return finishDecode(again, rgba, width, height, why);
+        return decodeFile(path, rgba, width, height, why);
     };
     return t;
 }

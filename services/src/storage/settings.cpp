@@ -42,25 +42,10 @@ bool readField(const nlohmann::json& section, const char* name, T& into, std::st
     }
 }
 
-// The settings document of this text. The launcher reads six sections of one file: the text is
-// parsed once for all of them (per thread; the last text only).
-const nlohmann::json& documentOf(const std::string& text) {
-    thread_local std::string lastText;
-    thread_local nlohmann::json lastDocument;
-    thread_local bool parsed = false;
-    if (!parsed || lastText != text) {
-        lastDocument = nlohmann::json::parse(text, nullptr, false);
-        lastText = text;
-        parsed = true;
-    }
-    return lastDocument;
-}
-
 // A section of the settings document: false on a mistake; `section` stays null when it is absent.
-// It points into the document of the text, valid until another text is read on this thread.
-bool findSection(const std::string& text, const char* name, const nlohmann::json*& section,
+bool findSection(const SettingsDocument& document, const char* name, const nlohmann::json*& section,
                  std::string* error) {
-    const nlohmann::json& doc = documentOf(text);
+    const nlohmann::json& doc = document.json();
     if (doc.is_discarded() || !doc.is_object()) {
         return fail(error, "the settings file is not a JSON object");
     }
@@ -77,7 +62,7 @@ bool findSection(const std::string& text, const char* name, const nlohmann::json
 // Reads the settings file and parses one section of it; a mistake names the file.
 template <class Parse>
 auto readSettingsFile(const std::filesystem::path& file, std::string* error, Parse parse)
-    -> decltype(parse(std::string())) {
+    -> decltype(parse(std::declval<const SettingsDocument&>())) {
     return SettingsFile(file).section(error, parse);
 }
 
@@ -99,14 +84,45 @@ bool checkReporting(const ReportingSettings& r, std::string* error) {
 
 } // namespace
 
+SettingsDocument::SettingsDocument(const std::string& text)
+    : json_(std::make_unique<nlohmann::json>(nlohmann::json::parse(text, nullptr, false))) {}
+
+SettingsDocument::~SettingsDocument() = default;
+
 SettingsFile::SettingsFile(std::filesystem::path file) : file_(std::move(file)) {
-    text_ = engine::readWholeFile(file_, &why_);
+    if (auto text = engine::readWholeFile(file_, &why_)) {
+        document_.emplace(*text);
+    }
 }
 
+// The same, from a settings file's text.
 std::optional<StorageSettings>
 parseStorageSettings(const std::string& text, const std::filesystem::path& baseFolder, std::string* error) {
+    return parseStorageSettings(SettingsDocument(text), baseFolder, error);
+}
+std::optional<ReportingSettings> parseReportingSettings(const std::string& text, std::string* error) {
+    return parseReportingSettings(SettingsDocument(text), error);
+}
+std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const std::string& text,
+                                                                  std::string* error) {
+    return parseRemoteDatabaseSettings(SettingsDocument(text), error);
+}
+std::optional<InformationSettings> parseInformationSettings(const std::string& text, std::string* error) {
+    return parseInformationSettings(SettingsDocument(text), error);
+}
+std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const std::string& text,
+                                                                  std::string* error) {
+    return parseRemoteServicesSettings(SettingsDocument(text), error);
+}
+std::optional<ProductSettings> parseProductSettings(const std::string& text, std::string* error) {
+    return parseProductSettings(SettingsDocument(text), error);
+}
+
+std::optional<StorageSettings> parseStorageSettings(const SettingsDocument& document,
+                                                    const std::filesystem::path& baseFolder,
+                                                    std::string* error) {
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "storage", found, error)) {
+    if (!findSection(document, "storage", found, error)) {
         return std::nullopt;
     }
     StorageSettings s;
@@ -131,9 +147,10 @@ parseStorageSettings(const std::string& text, const std::filesystem::path& baseF
     return s;
 }
 
-std::optional<ReportingSettings> parseReportingSettings(const std::string& text, std::string* error) {
+std::optional<ReportingSettings> parseReportingSettings(const SettingsDocument& document,
+                                                        std::string* error) {
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "reporting", found, error)) {
+    if (!findSection(document, "reporting", found, error)) {
         return std::nullopt;
     }
     ReportingSettings r;
@@ -159,10 +176,10 @@ std::optional<ReportingSettings> parseReportingSettings(const std::string& text,
     return r;
 }
 
-std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const std::string& text,
+std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const SettingsDocument& document,
                                                                   std::string* error) {
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "remoteDatabase", found, error)) {
+    if (!findSection(document, "remoteDatabase", found, error)) {
         return std::nullopt;
     }
     RemoteDatabaseSettings r;
@@ -179,9 +196,10 @@ std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const std::str
     return r;
 }
 
-std::optional<InformationSettings> parseInformationSettings(const std::string& text, std::string* error) {
+std::optional<InformationSettings> parseInformationSettings(const SettingsDocument& document,
+                                                            std::string* error) {
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "information", found, error)) {
+    if (!findSection(document, "information", found, error)) {
         return std::nullopt;
     }
     InformationSettings info;
@@ -229,27 +247,29 @@ std::optional<InformationSettings> parseInformationSettings(const std::string& t
 
 std::optional<RemoteDatabaseSettings> readRemoteDatabaseSettings(const std::filesystem::path& settingsFile,
                                                                  std::string* error) {
-    return readSettingsFile(settingsFile, error, [&](const std::string& text) {
-        return parseRemoteDatabaseSettings(text, error);
+    return readSettingsFile(settingsFile, error, [&](const SettingsDocument& document) {
+        return parseRemoteDatabaseSettings(document, error);
     });
 }
 
 std::optional<InformationSettings> readInformationSettings(const std::filesystem::path& settingsFile,
                                                            std::string* error) {
-    return readSettingsFile(settingsFile, error,
-                            [&](const std::string& text) { return parseInformationSettings(text, error); });
+    return readSettingsFile(settingsFile, error, [&](const SettingsDocument& document) {
+        return parseInformationSettings(document, error);
+    });
 }
 
 std::optional<ReportingSettings> readReportingSettings(const std::filesystem::path& settingsFile,
                                                        std::string* error) {
-    return readSettingsFile(settingsFile, error,
-                            [&](const std::string& text) { return parseReportingSettings(text, error); });
+    return readSettingsFile(settingsFile, error, [&](const SettingsDocument& document) {
+        return parseReportingSettings(document, error);
+    });
 }
 
-std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const std::string& text,
+std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const SettingsDocument& document,
                                                                   std::string* error) {
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "remoteServices", found, error)) {
+    if (!findSection(document, "remoteServices", found, error)) {
         return std::nullopt;
     }
     RemoteServicesSettings r;
@@ -261,14 +281,14 @@ std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const std::str
 
 std::optional<RemoteServicesSettings> readRemoteServicesSettings(const std::filesystem::path& settingsFile,
                                                                  std::string* error) {
-    return readSettingsFile(settingsFile, error, [&](const std::string& text) {
-        return parseRemoteServicesSettings(text, error);
+    return readSettingsFile(settingsFile, error, [&](const SettingsDocument& document) {
+        return parseRemoteServicesSettings(document, error);
     });
 }
 
-std::optional<ProductSettings> parseProductSettings(const std::string& text, std::string* error) {
+std::optional<ProductSettings> parseProductSettings(const SettingsDocument& document, std::string* error) {
     const nlohmann::json* found = nullptr;
-    if (!findSection(text, "product", found, error)) {
+    if (!findSection(document, "product", found, error)) {
         return std::nullopt;
     }
     ProductSettings p;
@@ -294,14 +314,15 @@ std::optional<ProductSettings> parseProductSettings(const std::string& text, std
 
 std::optional<ProductSettings> readProductSettings(const std::filesystem::path& settingsFile,
                                                    std::string* error) {
-    return readSettingsFile(settingsFile, error,
-                            [&](const std::string& text) { return parseProductSettings(text, error); });
+    return readSettingsFile(settingsFile, error, [&](const SettingsDocument& document) {
+        return parseProductSettings(document, error);
+    });
 }
 
 std::optional<StorageSettings> readStorageSettings(const std::filesystem::path& settingsFile,
                                                    std::string* error) {
-    return readSettingsFile(settingsFile, error, [&](const std::string& text) {
-        return parseStorageSettings(text, settingsFile.parent_path(), error);
+    return readSettingsFile(settingsFile, error, [&](const SettingsDocument& document) {
+        return parseStorageSettings(document, settingsFile.parent_path(), error);
     });
 }
 

@@ -5,11 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace services::storage {
+
+// A settings file's text, parsed once; every section is read from it (a text that is not JSON
+// stays so, and each section reports it).
+class SettingsDocument {
+public:
+    explicit SettingsDocument(const std::string& text);
+    ~SettingsDocument();
+    const nlohmann::json& json() const { return *json_; }
+
+private:
+    std::unique_ptr<nlohmann::json> json_;
+};
 
 struct StorageSettings {
     // "file:///abs/folder" (a relative path after "file://" is taken from the settings file's folder),
@@ -126,23 +141,39 @@ std::optional<ProductSettings> readProductSettings(const std::filesystem::path& 
                                                    std::string* error = nullptr);
 std::optional<ProductSettings> parseProductSettings(const std::string& text, std::string* error = nullptr);
 
-// A settings file read once, so that each section above is parsed from the same text (the
-// launcher reads six of them at start-up). A mistake names the file, as the read functions do.
+// Same, from a document parsed once.
+std::optional<StorageSettings> parseStorageSettings(const SettingsDocument& document,
+                                                    const std::filesystem::path& baseFolder,
+                                                    std::string* error = nullptr);
+std::optional<ReportingSettings> parseReportingSettings(const SettingsDocument& document,
+                                                        std::string* error = nullptr);
+std::optional<RemoteDatabaseSettings> parseRemoteDatabaseSettings(const SettingsDocument& document,
+                                                                  std::string* error = nullptr);
+std::optional<InformationSettings> parseInformationSettings(const SettingsDocument& document,
+                                                            std::string* error = nullptr);
+std::optional<RemoteServicesSettings> parseRemoteServicesSettings(const SettingsDocument& document,
+                                                                  std::string* error = nullptr);
+std::optional<ProductSettings> parseProductSettings(const SettingsDocument& document,
+                                                    std::string* error = nullptr);
+
+// A settings file read and parsed once, so that each section above comes from the same document
+// (the launcher reads six of them at start-up). A mistake names the file, as the read functions do.
 class SettingsFile {
 public:
     explicit SettingsFile(std::filesystem::path file);
     const std::filesystem::path& path() const { return file_; }
 
-    // parse: one of the parse functions above, given the text (and the error).
+    // parse: one of the parse functions above, given the document (and the error).
     template <class Parse>
-    auto section(std::string* error, Parse parse) const -> decltype(parse(std::string())) {
-        if (!text_) {
+    auto section(std::string* error, Parse parse) const
+        -> decltype(parse(std::declval<const SettingsDocument&>())) {
+        if (!document_) {
             if (error) {
                 *error = "cannot read " + file_.string() + ": " + why_;
             }
             return std::nullopt;
         }
-        auto settings = parse(*text_);
+        auto settings = parse(*document_);
         if (!settings && error) {
             *error = file_.string() + ": " + *error;
         }
@@ -151,7 +182,7 @@ public:
 
 private:
     std::filesystem::path file_;
-    std::optional<std::string> text_;
+    std::optional<SettingsDocument> document_;
     std::string why_;
 };
 
