@@ -34,7 +34,9 @@ bool measure(int width, int height, Figures& out) {
     bench::HeadlessBench run({.name = "activity",
                               .width = width,
                               .height = height,
-                              .audio = bench::HeadlessBenchConfig::Audio::Headless});
+                              .audio = bench::HeadlessBenchConfig::Audio::Headless,
+                              // A window's frames never wait for the encoding worker.
+                              .framesWaitForWorkers = false});
     core::GameManager::Instance().m_currentSelectedStep = 0;
     if (!run.ready() || !run.selectTravel(0) || !run.open("ActivityScene", 30, 1.0f / 60)) {
         return false;

@@ -83,6 +83,7 @@ HeadlessBench::HeadlessBench(HeadlessBenchConfig config) : config_(std::move(con
 
     engine::ApplicationConfig appConfig;
     appConfig.headless = !config_.realClock;
+    appConfig.framesWaitForWorkers = config_.framesWaitForWorkers && appConfig.headless;
     appConfig.dataFolder = data_;
     appConfig.contentFolder = fs::path(ULO_BUILT_ROOT) / "content";
     appConfig.logToFile = false;

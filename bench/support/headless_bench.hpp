@@ -32,7 +32,8 @@ struct HeadlessBenchConfig {
     bool realClock = false;       // the virtual clock unless set (then a hidden window's clock)
     bool renderEveryFrame = true; // false: headless frames draw nothing (the audio alone)
     enum class Audio { None, Headless, Device } audio = Audio::None;
-    bool record = false; // a recording renderer in front of the real one (recordFrame)
+    bool framesWaitForWorkers = true; // false: frames never wait for other threads, as in a window
+    bool record = false;              // a recording renderer in front of the real one (recordFrame)
     // Run on the record after it is read and before the package manager starts; saved after.
     std::function<void(core::GameManager&)> progress;
     std::filesystem::path progressFile; // copied in as the record before it is read, when given

@@ -126,7 +126,7 @@ void ActivityScene::update() {
         // On the virtual clock a frame lasts no real time, so the clock would run on past a drawing
         // still being encoded: there the next frame waits for it, and every run is the same.
         const auto* app = engine::Application::current();
-        if (app && app->headless() && worker_->pending() > 0) {
+        if (app && app->framesWaitForWorkers() && worker_->pending() > 0) {
             worker_->finish();
         } else {
             worker_->deliver();

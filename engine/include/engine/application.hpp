@@ -36,6 +36,10 @@ struct ApplicationConfig {
     std::filesystem::path dataFolder;    // empty: the platform's preference folder
     std::filesystem::path contentFolder; // built-in scenes and templates
     bool networkOff = false;
+    // Headless frames wait for work handed to other threads (a drawing being encoded, a transfer's
+    // next step), so every run is the same; unset, that follows headless. A benchmark timing
+    // frames as a window has them turns it off.
+    std::optional<bool> framesWaitForWorkers;
     bool logToFile = true; // debug.log in the data folder
     bool echoLog = true;   // debug log lines also on standard error
     // Name and version ("Ulo 0.1.0"): the log's first line of the run, with the date and time.
@@ -57,6 +61,7 @@ public:
     SceneManager& scenes() { return *scenes_; }
     const ApplicationConfig& config() const { return config_; }
     bool headless() const { return config_.headless; }
+    bool framesWaitForWorkers() const { return config_.framesWaitForWorkers.value_or(config_.headless); }
     // Why the data folder cannot be used (it cannot be made or written); empty when it can. Nothing
     // the run makes would be kept, so a launcher stops; the reason is in the log.
     const std::string& dataFolderProblem() const { return dataFolderProblem_; }

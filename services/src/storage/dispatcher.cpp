@@ -322,7 +322,7 @@ void Dispatcher::detach() {
 }
 
 Dispatcher::Dispatcher(engine::Application& application)
-    : application_(&application), framesWait_(application.headless()) {}
+    : application_(&application), framesWait_(application.framesWaitForWorkers()) {}
 
 // The transfer library and thread start with the first request.
 void Dispatcher::startWorker() {
