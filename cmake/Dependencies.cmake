@@ -16,23 +16,6 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 
-# The picture codec and the pattern library are linked in from their static archives: each shared
-# library costs the start-up its mapping and relocation (about a millisecond apiece), and these two
-# are small. Without the archives, the shared libraries serve.
-function(ulo_static_library target archive package)
-  find_library(${target}_ARCHIVE NAMES ${archive} HINTS ${${package}_LIBRARY_DIRS})
-  add_library(${target} INTERFACE IMPORTED GLOBAL)
-  if(${target}_ARCHIVE)
-    target_include_directories(${target} INTERFACE ${${package}_INCLUDE_DIRS})
-    target_link_libraries(${target} INTERFACE ${${target}_ARCHIVE} ${ARGN})
-  else()
-    target_link_libraries(${target} INTERFACE PkgConfig::${package})
-  endif()
-endfunction()
-find_package(ZLIB REQUIRED)
-ulo_static_library(ulo_png libpng16.a LIBPNG ZLIB::ZLIB m)
-ulo_static_library(ulo_pcre2 libpcre2-8.a PCRE2)
-
 if(ULO_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()
