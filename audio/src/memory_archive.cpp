@@ -1,7 +1,6 @@
 #include "memory_archive.hpp"
 
 #include <algorithm>
-#include <zip.h>
 #include <zlib.h>
 
 namespace audio::detail {
@@ -29,15 +28,10 @@ bool safeEntryName(std::string_view name) {
 
 namespace {
 
-struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct FileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
+constexpr std::uint32_t kStored = 0;
+constexpr std::uint32_t kDeflated = 8;
 
-// One entry of the central directory as stored: libzip gives names as C strings, which hides a
-// NUL inside a name, and does not check declared sizes against anything.
+// One entry of the central directory as stored, raw name bytes and declared sizes included.
 struct StoredEntry {
     std::string name;
     std::uint32_t madeBy = 0;
@@ -152,14 +146,14 @@ std::string declaredProblem(const StoredEntry& e, std::uint64_t archiveSize) {
     if (e.flags & 1u) {
         return "entry " + name + " is encrypted";
     }
-    if (e.method != ZIP_CM_STORE && e.method != ZIP_CM_DEFLATE) {
+    if (e.method != kStored && e.method != kDeflated) {
         return "entry " + name + " uses compression method " + std::to_string(e.method);
     }
     if (e.compressedSize > archiveSize) {
         return "entry " + name + " declares " + std::to_string(e.compressedSize) +
                " stored bytes, more than the whole file holds";
     }
-    if (e.method == ZIP_CM_STORE && e.size != e.compressedSize) {
+    if (e.method == kStored && e.size != e.compressedSize) {
         return "entry " + name + " is stored but declares " + std::to_string(e.size) + " bytes for " +
                std::to_string(e.compressedSize) + " stored bytes";
     }
@@ -170,51 +164,10 @@ std::string declaredProblem(const StoredEntry& e, std::uint64_t archiveSize) {
     return {};
 }
 
-// Reads the entry whole, never holding more than its declared size plus one byte.
-bool readEntry(zip_t* archive, zip_uint64_t index, const StoredEntry& e, std::vector<std::uint8_t>& out,
-               std::string& error) {
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
-    if (!file) {
-        error = "entry " + shown(e.name) + " cannot be opened: " + zip_strerror(archive);
-        return false;
-    }
-    // A stored entry's size is bounded by the file (checked before): room for all of it at once,
-    // plus the byte that would show it is longer. Deflated ones grow from at most 1 MiB.
-    out.reserve(e.method == ZIP_CM_STORE ? std::size_t{e.size} + 1
-                                         : std::min<std::size_t>(e.size, std::size_t{1} << 20));
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const std::uint64_t room = std::uint64_t{e.size} + 1 - out.size();
-        const zip_int64_t n = zip_fread(file.get(), chunk, std::min<std::uint64_t>(room, sizeof chunk));
-        if (n < 0) {
-            zip_error_t* z = zip_file_get_error(file.get());
-            error = "entry " + shown(e.name) +
-                    (zip_error_code_zip(z) == ZIP_ER_CRC
-                         ? std::string(" is damaged (its CRC does not match)")
-                         : std::string(" cannot be read: ") + zip_error_strerror(z));
-            return false;
-        }
-        if (n == 0) {
-            if (out.size() != e.size) {
-                error = "entry " + shown(e.name) + " is shorter than it says (" + std::to_string(out.size()) +
-                        " of " + std::to_string(e.size) + " bytes)";
-                return false;
-            }
-            return true;
-        }
-        out.insert(out.end(), chunk, chunk + n);
-        if (out.size() > e.size) {
-            error = "entry " + shown(e.name) + " is longer than it says (more than " +
-                    std::to_string(e.size) + " bytes)";
-            return false;
-        }
-    }
-}
-
-// A stored entry's bytes where they lie in the file, behind its local header, and checked against
-// the CRC the directory gives; an empty optional and why when the header or the bytes disagree.
-std::optional<std::span<const std::uint8_t>> storedBytes(std::span<const std::uint8_t> d,
-                                                         const StoredEntry& e, std::string& error) {
+// Where an entry's data starts, behind its local header, which must agree with the directory;
+// an empty optional and why when it does not or the data would run past the file.
+std::optional<std::size_t> dataStart(std::span<const std::uint8_t> d, const StoredEntry& e,
+                                     std::string& error) {
     constexpr std::size_t kLocal = 30;
     const std::size_t at = e.localHeader;
     if (at > d.size() || d.size() - at < kLocal || le32(d, at) != 0x04034b50 || le16(d, at + 8) != e.method ||
@@ -225,15 +178,78 @@ std::optional<std::span<const std::uint8_t>> storedBytes(std::span<const std::ui
         return std::nullopt;
     }
     const std::size_t start = at + kLocal + le16(d, at + 26) + le16(d, at + 28);
-    if (start > d.size() || d.size() - start < e.size) {
+    if (start > d.size() || d.size() - start < e.compressedSize) {
         error = "entry " + shown(e.name) + " is shorter than it says";
         return std::nullopt;
     }
-    const auto view = d.subspan(start, e.size);
+    return start;
+}
+
+bool crcMatches(std::span<const std::uint8_t> bytes, const StoredEntry& e, std::string& error) {
     uLong crc = crc32_z(0L, Z_NULL, 0);
-    crc = crc32_z(crc, view.data(), view.size());
+    crc = crc32_z(crc, bytes.data(), bytes.size());
     if (static_cast<std::uint32_t>(crc) != e.crc) {
         error = "entry " + shown(e.name) + " is damaged (its CRC does not match)";
+        return false;
+    }
+    return true;
+}
+
+// A deflated entry unpacked with zlib, never holding more than its declared size plus one byte,
+// and checked against its declared size and CRC.
+bool inflateEntry(std::span<const std::uint8_t> d, const StoredEntry& e, std::vector<std::uint8_t>& out,
+                  std::string& error) {
+    const auto start = dataStart(d, e, error);
+    if (!start) {
+        return false;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) { // a raw deflate stream, as zip stores it
+        error = "entry " + shown(e.name) + " cannot be unpacked: no memory";
+        return false;
+    }
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end{z};
+    out.resize(std::size_t{e.size} + 1); // the extra byte shows an entry longer than it says
+    z.next_in = const_cast<Bytef*>(d.data() + *start);
+    z.avail_in = e.compressedSize;
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const std::size_t produced = out.size() - z.avail_out;
+    if (produced > e.size) {
+        error = "entry " + shown(e.name) + " is longer than it says (more than " + std::to_string(e.size) +
+                " bytes)";
+        return false;
+    }
+    if (rc != Z_STREAM_END) {
+        error = rc == Z_DATA_ERROR || rc == Z_BUF_ERROR
+                    ? "entry " + shown(e.name) + " is shorter than it says (" + std::to_string(produced) +
+                          " of " + std::to_string(e.size) + " bytes) or damaged"
+                    : "entry " + shown(e.name) + " cannot be unpacked (" + (z.msg ? z.msg : "zlib") + ")";
+        return false;
+    }
+    if (produced != e.size) {
+        error = "entry " + shown(e.name) + " is shorter than it says (" + std::to_string(produced) + " of " +
+                std::to_string(e.size) + " bytes)";
+        return false;
+    }
+    out.resize(produced);
+    return crcMatches(out, e, error);
+}
+
+// A stored entry's bytes where they lie in the file, behind its local header, and checked against
+// the CRC the directory gives; an empty optional and why when the header or the bytes disagree.
+std::optional<std::span<const std::uint8_t>> storedBytes(std::span<const std::uint8_t> d,
+                                                         const StoredEntry& e, std::string& error) {
+    const auto start = dataStart(d, e, error);
+    if (!start) {
+        return std::nullopt;
+    }
+    const auto view = d.subspan(*start, e.size);
+    if (!crcMatches(view, e, error)) {
         return std::nullopt;
     }
     return view;
@@ -278,45 +294,13 @@ std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::str
         }
     }
 
-    zip_error_t zipError;
-    zip_error_init(&zipError);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);
-    if (source == nullptr) {
-        error = std::string("cannot read the archive: ") + zip_error_strerror(&zipError);
-        zip_error_fini(&zipError);
-        return std::nullopt;
-    }
-    std::unique_ptr<zip_t, ZipCloser> archive(
-        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
-    if (!archive) {
-        zip_source_free(source);
-        error = std::string("not a readable archive: ") + zip_error_strerror(&zipError);
-        zip_error_fini(&zipError);
-        return std::nullopt;
-    }
-    zip_error_fini(&zipError);
-
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || static_cast<std::size_t>(count) != stored->size()) {
-        error = "the directory does not list the entries the archive holds";
-        return std::nullopt;
-    }
     Archive result;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const StoredEntry& e = (*stored)[static_cast<std::size_t>(i)];
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
-            !(st.valid & ZIP_STAT_SIZE) || e.name != st.name || st.size != e.size) {
-            error = "entry " + shown(e.name) + " is not what the directory says";
-            return std::nullopt;
-        }
+    for (const StoredEntry& e : *stored) {
         if (e.name.back() == '/') {
             continue; // a directory
         }
         Bytes data;
-        if (e.method == ZIP_CM_STORE) {
+        if (e.method == kStored) {
             if (!owner) {
                 // No one keeps the caller's bytes: the entries share one copy of them.
                 auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
@@ -330,7 +314,7 @@ std::optional<Archive> readArchive(std::span<const std::uint8_t> bytes, std::str
             data = std::make_shared<const EntryBytes>(EntryBytes{owner, *view});
         } else {
             std::vector<std::uint8_t> unpacked;
-            if (!readEntry(archive.get(), index, e, unpacked, error)) {
+            if (!inflateEntry(bytes, e, unpacked, error)) {
                 return std::nullopt;
             }
             data = ownedBytes(std::move(unpacked));

@@ -96,7 +96,7 @@ TEST_F(BadInputTest, UnreadablePackagesAreRefusedWhole) {
              renamed[30] = 'X'; // the local header's copy of the name only
              writeFile("Bad.pck", renamed);
          },
-         "archive"},
+         "has a local header unlike the directory's"},
     };
     // Read ahead on a worker thread or at the load itself, a package is refused alike.
     for (const bool ahead : {false, true}) {

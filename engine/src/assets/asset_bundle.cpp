@@ -6,6 +6,7 @@
 #include "engine/log.hpp"
 #include "engine/scene_manager.hpp"
 #include "zip_directory.hpp"
+#include "zip_library.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 namespace engine {
 
@@ -53,13 +53,14 @@ struct AssetBundle::Archive {
     std::unique_ptr<char[]> data; // the whole file, read once; libzip reads from it in memory
     std::size_t length = 0;
     std::string_view bytes() const { return {data.get(), length}; }
+    const detail::ZipLibrary* lib = nullptr; // set before zip
     zip_t* zip = nullptr;
     std::map<std::string, zip_uint64_t, std::less<>> entries; // name -> index
     std::map<std::string, zip_uint64_t, std::less<>> sizes;
 
     ~Archive() {
         if (zip) {
-            zip_discard(zip);
+            lib->discard(zip);
         }
     }
 
@@ -84,13 +85,13 @@ private:
             return false;
         }
         const zip_uint64_t size = sizes.find(name)->second;
-        zip_file_t* file = zip_fopen_index(zip, it->second, 0);
+        zip_file_t* file = lib->fopen_index(zip, it->second, 0);
         std::string why;
         if (!file) {
-            why = std::string("cannot be opened (") + zip_strerror(zip) + ")";
+            why = std::string("cannot be opened (") + lib->strerror(zip) + ")";
         } else {
-            why = pump(file, size, out);
-            zip_fclose(file);
+            why = pump(*lib, file, size, out);
+            lib->fclose(file);
         }
         if (!why.empty() && error) {
             *error = "the entry " + shown(name) + " " + why;
@@ -98,7 +99,8 @@ private:
         return why.empty();
     }
 
-    static std::string pump(zip_file_t* file, zip_uint64_t size, std::string* out) {
+    static std::string pump(const detail::ZipLibrary& lib, zip_file_t* file, zip_uint64_t size,
+                            std::string* out) {
         if (out) {
             out->reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(size, 1u << 20)));
         }
@@ -106,12 +108,12 @@ private:
         zip_uint64_t got = 0;
         for (;;) {
             const zip_uint64_t room = size + 1 - got;
-            const zip_int64_t n = zip_fread(file, chunk, std::min<zip_uint64_t>(room, sizeof chunk));
+            const zip_int64_t n = lib.fread(file, chunk, std::min<zip_uint64_t>(room, sizeof chunk));
             if (n < 0) {
-                zip_error_t* e = zip_file_get_error(file);
-                return zip_error_code_zip(e) == ZIP_ER_CRC
+                zip_error_t* e = lib.file_get_error(file);
+                return lib.error_code_zip(e) == ZIP_ER_CRC
                            ? "is damaged (its CRC does not match)"
-                           : std::string("cannot be read (") + zip_error_strerror(e) + ")";
+                           : std::string("cannot be read (") + lib.error_strerror(e) + ")";
             }
             if (n == 0) {
                 return got == size ? std::string()
@@ -213,15 +215,16 @@ bool checkDeclared(const detail::ZipDirectory& directory, const std::filesystem:
 
 bool listEntries(AssetBundle::Archive& archive, const detail::ZipDirectory& directory,
                  const std::filesystem::path& path) {
-    const zip_int64_t count = zip_get_num_entries(archive.zip, 0);
+    const detail::ZipLibrary& lib = *archive.lib;
+    const zip_int64_t count = lib.get_num_entries(archive.zip, 0);
     if (count < 0 || static_cast<std::size_t>(count) != directory.entries.size()) {
         return refuse(path, "its directory does not list the entries the archive holds");
     }
     for (zip_int64_t i = 0; i < count; ++i) {
         const detail::ZipDirectoryEntry& e = directory.entries[static_cast<std::size_t>(i)];
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive.zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
+        lib.stat_init(&st);
+        if (lib.stat_index(archive.zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
             !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE) || e.name != st.name ||
             st.size != e.size) {
             return refuse(path, "the entry " + shown(e.name) + " is not what the directory says");
@@ -293,21 +296,28 @@ std::shared_ptr<AssetBundle> AssetBundle::loadFromFile(const std::filesystem::pa
     if (!checkDeclared(directory, path, archive->length, limits)) {
         return nullptr;
     }
+    std::string unavailable;
+    archive->lib = detail::ZipLibrary::get(&unavailable);
+    if (!archive->lib) {
+        refuse(path, "the archive library could not be loaded (" + unavailable + ")");
+        return nullptr;
+    }
+    const detail::ZipLibrary& lib = *archive->lib;
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive->data.get(), archive->length, 0, &error);
+    lib.error_init(&error);
+    zip_source_t* source = lib.source_buffer_create(archive->data.get(), archive->length, 0, &error);
     if (source) {
-        archive->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        archive->zip = lib.open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (!archive->zip) {
-            zip_source_free(source);
+            lib.source_free(source);
         }
     }
     if (!archive->zip) {
-        refuse(path, std::string("it is not a readable archive (") + zip_error_strerror(&error) + ")");
-        zip_error_fini(&error);
+        refuse(path, std::string("it is not a readable archive (") + lib.error_strerror(&error) + ")");
+        lib.error_fini(&error);
         return nullptr;
     }
-    zip_error_fini(&error);
+    lib.error_fini(&error);
 
     std::string name;
     if (!listEntries(*archive, directory, path) || !checkIndex(*archive, path, name)) {
