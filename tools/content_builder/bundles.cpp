@@ -23,6 +23,16 @@ std::string readAll(const fs::path& path) {
     return s.str();
 }
 
+// Scene files go into a bundle without their layout whitespace, keys in their order: a scene is
+// parsed each time it opens, and most of an indented file is indentation.
+std::string compact(const std::string& text) {
+    try {
+        return nlohmann::ordered_json::parse(text).dump() + "\n";
+    } catch (const nlohmann::json::exception&) {
+        return text; // the writer refuses it with its own reason
+    }
+}
+
 std::string placeholderScene(const std::string& name) {
     nlohmann::ordered_json scene = {{"name", name},
                                     {"objects", nlohmann::ordered_json::array({{{"name", name}}})}};
@@ -81,7 +91,7 @@ bool writeBundles(const Sources& sources, const std::vector<RenderedPicture>& pi
                 }
                 for (const GeneratedScene& scene : generated) {
                     hasMap = hasMap || scene.name == mapScene;
-                    if (!writer.addScene(scene.name, scene.text, &error)) {
+                    if (!writer.addScene(scene.name, compact(scene.text), &error)) {
                         error = scene.name + " (generated): " + error;
                         return false;
                     }
@@ -90,7 +100,7 @@ bool writeBundles(const Sources& sources, const std::vector<RenderedPicture>& pi
                     std::string name = file.filename().string();
                     name.resize(name.size() - std::string(".scene.json").size());
                     hasMap = hasMap || name == mapScene;
-                    if (!writer.addScene(name, readAll(file), &error)) {
+                    if (!writer.addScene(name, compact(readAll(file)), &error)) {
                         error = file.string() + ": " + error;
                         return false;
                     }
@@ -98,12 +108,12 @@ bool writeBundles(const Sources& sources, const std::vector<RenderedPicture>& pi
                 for (const fs::path& file : filesEndingWith(own, ".template.json")) {
                     std::string name = file.filename().string();
                     name.resize(name.size() - std::string(".template.json").size());
-                    if (!writer.addTemplate(name, readAll(file), &error)) {
+                    if (!writer.addTemplate(name, compact(readAll(file)), &error)) {
                         error = file.string() + ": " + error;
                         return false;
                     }
                 }
-                if (!hasMap && !writer.addScene(mapScene, placeholderScene(mapScene), &error)) {
+                if (!hasMap && !writer.addScene(mapScene, compact(placeholderScene(mapScene)), &error)) {
                     return false;
                 }
             }
