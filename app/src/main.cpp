@@ -9,6 +9,7 @@
 #include "debug/debug_types.hpp"
 #include "engine/engine.hpp"
 #include "engine/render/display.hpp"
+#include "engine/scene_read_ahead.hpp"
 #include "engine/ui/presentation_types.hpp"
 #include "gallery/gallery.hpp"
 #include "journal/journal_types.hpp"
@@ -291,6 +292,8 @@ int main(int argc, char** argv) {
         audio::Engine::readPackageAhead(std::filesystem::path(contentDir) / "audio" /
                                         content::MainSceneCorePackage);
     }
+    // The first scene and its templates are parsed while the types, the window and the sound start.
+    engine::readSceneAhead(contentDir, firstScene);
 
     engine::ApplicationConfig config;
     config.headless = headless;

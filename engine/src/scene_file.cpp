@@ -1,6 +1,7 @@
 #include "engine/scene_file.hpp"
 
 #include "engine/log.hpp"
+#include "engine/scene_read_ahead.hpp"
 #include "engine/world.hpp"
 
 #include <map>
@@ -277,7 +278,7 @@ struct SceneLoader::Build {
                 ctx.fail("unknown template \"" + templateName + "\"");
             }
             std::string why;
-            auto parsed = parseSceneDocument(text->second, why);
+            auto parsed = detail::parseOrTakeAhead(text->second, why);
             if (!parsed) {
                 ctx.fail("template \"" + templateName + "\" (" + text->first + ") " + why);
             }

@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "engine/render/assets.hpp"
+#include "engine/scene_read_ahead.hpp"
 #include "engine/world.hpp"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ void collectPictures(const Json& j, std::vector<std::string>& out, std::set<std:
                 std::string why;
                 // Refused ones (too deep, not JSON) are left to the build, which says why.
                 if (auto text = findTemplate(name);
-                    auto document = text ? parseSceneDocument(text->text, why) : std::nullopt) {
+                    auto document = text ? detail::parseOrTakeAhead(text->text, why) : std::nullopt) {
                     collectPictures(*document, out, seen, templates, findTemplate);
                     templates.emplace(name, std::pair(text->origin, std::move(*document)));
                 }
@@ -141,7 +142,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
         return refuse("Cannot load scene \"" + name + "\": no scene has that name");
     }
     std::string problem;
-    auto document = parseSceneDocument(text->text, problem);
+    auto document = detail::parseOrTakeAhead(text->text, problem);
     if (!document) {
         return refuse("Cannot load scene \"" + name + "\": \"" + text->origin + "\" " + problem);
     }
@@ -182,6 +183,7 @@ void SceneManager::applyPending() {
     loader_.provideTemplates(std::move(pendingTemplates_)); // parsed once, when asked for
     pendingTemplates_.clear();
     LoadResult result = loader_.loadScene(document, pendingOrigin_);
+    detail::dropSceneAhead(); // what the first scene did not take
     if (!result.ok) {
         world_.endBatch();
         Log::error("Cannot load scene \"" + load->name + "\": " + result.error);

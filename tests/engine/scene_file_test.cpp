@@ -1,3 +1,4 @@
+#include "engine/scene_read_ahead.hpp"
 #include "engine/testing/harness.hpp"
 #include "engine_fixture.hpp"
 
@@ -105,6 +106,33 @@ TEST_F(SceneFiles, BuildTheTreeWithEveryKindOfFieldAndReference) {
     e->m_onClick.invoke(Value{0.25f});
     EXPECT_EQ(e->calls, (std::vector<std::string>{"Ping", "Volume 0.250000"}));
     EXPECT_EQ(stone->getComponent<Everything>()->calls, (std::vector<std::string>{"Add 7"}));
+}
+
+TEST_F(SceneFiles, AFileReadAheadIsTakenOnlyForItsVeryTextAndOnlyOnce) {
+    write("scenes/Main.scene.json", kScene);
+    write("templates/Stone.template.json", kStoneTemplate);
+    readSceneAhead(content, "Main");
+    std::string why;
+    EXPECT_EQ(detail::takeSceneAhead(kStoneTemplate), parseSceneDocument(kStoneTemplate, why));
+    EXPECT_FALSE(detail::takeSceneAhead(kStoneTemplate)) << "taken once";
+    EXPECT_FALSE(detail::takeSceneAhead(std::string(kScene) + " ")) << "another text";
+    detail::dropSceneAhead();
+    EXPECT_FALSE(detail::takeSceneAhead(kScene)) << "dropped";
+
+    // The template changes after it was read ahead: the scene is built from the file as it is now.
+    readSceneAhead(content, "Main");
+    EXPECT_FALSE(detail::takeSceneAhead("")); // waits for the reading
+    std::string changed = kStoneTemplate;
+    changed.replace(changed.find("Glow"), 4, "Mist");
+    write("templates/Stone.template.json", changed);
+    engine::testing::Harness h({.contentFolder = content});
+    ASSERT_TRUE(h.loadScene("Main"));
+    SceneObject* button = h.find("Panel")->findChild("Button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->findChild("Mist"), nullptr);
+    EXPECT_EQ(button->findChild("Glow"), nullptr);
+    EXPECT_EQ(button->getComponent<Everything>()->m_text, "overridden") << "the scene read ahead, whole";
+    EXPECT_FALSE(detail::takeSceneAhead(kStoneTemplate)) << "what the first scene left is dropped";
 }
 
 TEST_F(SceneFiles, TemplatesAndCopiesAreDeepAtRunTime) {
