@@ -21,7 +21,8 @@ using Parsed = std::map<std::string, Json, std::less<>>;
 
 struct Ahead {
     std::mutex mutex;
-    std::future<Parsed> work;
+    std::future<Parsed> scene;     // the scene's own document, ready first
+    std::future<Parsed> templates; // then every template it names
     Parsed parsed;
     std::atomic<bool> any{false}; // checked without the lock on every parse
 };
@@ -55,29 +56,53 @@ void namedTemplates(const Json& j, std::vector<std::string>& out) {
     }
 }
 
-Parsed readAndParse(const std::filesystem::path& contentFolder, const std::string& scene) {
-    Parsed out;
+// Parses one file into out and queues the templates it names.
+void parseFile(const std::filesystem::path& file, const std::filesystem::path& templatesFolder,
+               std::set<std::string, std::less<>>& seen, std::vector<std::filesystem::path>& queue,
+               Parsed& out) {
+    const auto text = readText(file);
+    std::string why;
+    auto document = text ? parseSceneDocument(*text, why) : std::nullopt;
+    if (!document) {
+        return; // the load reads it again and says why
+    }
+    std::vector<std::string> names;
+    namedTemplates(*document, names);
+    for (const auto& name : names) {
+        if (isPlainName(name) && seen.insert(name).second) {
+            queue.push_back(templatesFolder / (name + ".template.json"));
+        }
+    }
+    out.emplace(*text, std::move(*document));
+}
+
+Parsed readAndParse(const std::filesystem::path& contentFolder, const std::string& scene,
+                    std::promise<Parsed> sceneReady) {
     std::set<std::string, std::less<>> seen;
-    std::vector<std::filesystem::path> files{contentFolder / "scenes" / (scene + ".scene.json")};
-    while (!files.empty()) {
-        const auto file = std::move(files.back());
-        files.pop_back();
-        const auto text = readText(file);
-        std::string why;
-        auto document = text ? parseSceneDocument(*text, why) : std::nullopt;
-        if (!document) {
-            continue; // the load reads it again and says why
-        }
-        std::vector<std::string> names;
-        namedTemplates(*document, names);
-        for (const auto& name : names) {
-            if (isPlainName(name) && seen.insert(name).second) {
-                files.push_back(contentFolder / "templates" / (name + ".template.json"));
-            }
-        }
-        out.emplace(*text, std::move(*document));
+    std::vector<std::filesystem::path> queue;
+    const auto templatesFolder = contentFolder / "templates";
+    Parsed own;
+    parseFile(contentFolder / "scenes" / (scene + ".scene.json"), templatesFolder, seen, queue, own);
+    sceneReady.set_value(std::move(own)); // the load asks for the scene before the templates
+    Parsed out;
+    while (!queue.empty()) {
+        const auto file = std::move(queue.back());
+        queue.pop_back();
+        parseFile(file, templatesFolder, seen, queue, out);
     }
     return out;
+}
+
+// Moves what the worker has finished into parsed; a worker that failed leaves nothing.
+void gather(std::future<Parsed>& work, Parsed& parsed) {
+    if (!work.valid()) {
+        return;
+    }
+    try {
+        parsed.merge(work.get());
+    } catch (const std::exception&) {
+        // out of memory or threads on the way: the load parses as usual
+    }
 }
 
 } // namespace
@@ -89,9 +114,13 @@ void readSceneAhead(const std::filesystem::path& contentFolder, const std::strin
     Ahead& a = ahead();
     const std::lock_guard lock(a.mutex);
     try {
-        a.work = std::async(std::launch::async, readAndParse, contentFolder, scene);
+        std::promise<Parsed> sceneReady;
+        a.scene = sceneReady.get_future();
+        a.templates =
+            std::async(std::launch::async, readAndParse, contentFolder, scene, std::move(sceneReady));
         a.any = true;
     } catch (const std::system_error&) {
+        a.scene = {};
         // no thread to be had: the load parses as usual
     }
 }
@@ -104,16 +133,18 @@ std::optional<Json> takeSceneAhead(std::string_view text) {
         return std::nullopt;
     }
     const std::lock_guard lock(a.mutex);
-    if (a.work.valid()) {
-        a.parsed = a.work.get();
+    gather(a.scene, a.parsed);
+    auto it = a.parsed.find(text);
+    if (it == a.parsed.end()) {
+        gather(a.templates, a.parsed);
+        it = a.parsed.find(text);
     }
-    const auto it = a.parsed.find(text);
     if (it == a.parsed.end()) {
         return std::nullopt;
     }
     Json document = std::move(it->second);
     a.parsed.erase(it);
-    a.any = !a.parsed.empty();
+    a.any = !a.parsed.empty() || a.scene.valid() || a.templates.valid();
     return document;
 }
 
@@ -130,9 +161,8 @@ void dropSceneAhead() {
         return;
     }
     const std::lock_guard lock(a.mutex);
-    if (a.work.valid()) {
-        a.work.get();
-    }
+    gather(a.scene, a.parsed);
+    gather(a.templates, a.parsed);
     a.parsed.clear();
     a.any = false;
 }

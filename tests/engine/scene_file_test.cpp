@@ -113,9 +113,13 @@ TEST_F(SceneFiles, AFileReadAheadIsTakenOnlyForItsVeryTextAndOnlyOnce) {
     write("templates/Stone.template.json", kStoneTemplate);
     readSceneAhead(content, "Main");
     std::string why;
-    EXPECT_EQ(detail::takeSceneAhead(kStoneTemplate), parseSceneDocument(kStoneTemplate, why));
+    EXPECT_EQ(detail::takeSceneAhead(kScene), parseSceneDocument(kScene, why));
+    EXPECT_EQ(detail::takeSceneAhead(kStoneTemplate), parseSceneDocument(kStoneTemplate, why))
+        << "the scene first, then the templates it names";
     EXPECT_FALSE(detail::takeSceneAhead(kStoneTemplate)) << "taken once";
     EXPECT_FALSE(detail::takeSceneAhead(std::string(kScene) + " ")) << "another text";
+    detail::dropSceneAhead();
+    readSceneAhead(content, "Main");
     detail::dropSceneAhead();
     EXPECT_FALSE(detail::takeSceneAhead(kScene)) << "dropped";
 
