@@ -3,7 +3,8 @@
 // shown mirrored below the water line through a grid of rippled samples, drawn through the engine;
 // beside a bare SDL program that does the same sampling by hand (a render target, the two
 // displacement maps read per grid point, SDL_RenderGeometry). Software renderer into a surface.
-// Each figure is the median of five repetitions; the ratios are printed at the end.
+// Each figure is the median of nine repetitions, interleaved with the peer's; the ratios are printed
+// at the end.
 
 #include "bench_report.hpp"
 #include "engine/engine.hpp"
@@ -219,15 +220,21 @@ const std::pair<const char*, int> kLevels[] = {{"max", 1}, {"best", 2}, {"medium
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The engine's and the bare program's repetitions take turns in a random order, so a slow
+    // spell of the machine falls on both sides rather than on one.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     for (const auto& [name, quality] : kLevels) {
         benchmark::RegisterBenchmark((std::string("EngineWater/") + name).c_str(), EngineWater, quality)
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
+            ->Repetitions(9)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark((std::string("BareWater/") + name).c_str(), BareWater, quality)
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
+            ->Repetitions(9)
             ->ReportAggregatesOnly(true);
     }
     RatioReporter reporter;
