@@ -70,9 +70,9 @@ struct Client {
         engine::Log::setEchoToStderr(false);
         config.logToFile = false;
         config.echoLog = false;
+        config.framesWaitForWorkers = false; // as in a window: no frame waits for the transfers
         app = std::make_unique<engine::Application>(config);
-        auto& d = services::storage::Dispatcher::attach(*app);
-        d.setFramesWait(false); // as in a window: the real clock, no frame waits
+        services::storage::Dispatcher::attach(*app);
         services::storage::StorageSettings settings;
         settings.endpoint = bucket().server->url();
         client = std::make_unique<services::storage::StorageClient>(

@@ -4,12 +4,10 @@
 #include "engine/scene_manager.hpp"
 
 #include <atomic>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -32,16 +30,6 @@ Ahead& ahead() {
     return a;
 }
 
-std::optional<std::string> readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void namedTemplates(const Json& j, std::vector<std::string>& out) {
     if (j.is_object()) {
         const auto instance = j.find("instance");
@@ -56,39 +44,39 @@ void namedTemplates(const Json& j, std::vector<std::string>& out) {
     }
 }
 
-// Parses one file into out and queues the templates it names.
-void parseFile(const std::filesystem::path& file, const std::filesystem::path& templatesFolder,
-               std::set<std::string, std::less<>>& seen, std::vector<std::filesystem::path>& queue,
-               Parsed& out) {
-    const auto text = readText(file);
+// Parses one document into out and queues the templates it names.
+void parseText(const std::optional<SourceText>& text, std::set<std::string, std::less<>>& seen,
+               std::vector<std::string>& queue, Parsed& out) {
     std::string why;
-    auto document = text ? parseSceneDocument(*text, why) : std::nullopt;
+    auto document = text ? parseSceneDocument(text->text, why) : std::nullopt;
     if (!document) {
         return; // the load reads it again and says why
     }
     std::vector<std::string> names;
     namedTemplates(*document, names);
-    for (const auto& name : names) {
-        if (isPlainName(name) && seen.insert(name).second) {
-            queue.push_back(templatesFolder / (name + ".template.json"));
+    for (auto& name : names) {
+        if (seen.insert(name).second) {
+            queue.push_back(std::move(name));
         }
     }
-    out.emplace(*text, std::move(*document));
+    out.emplace(text->text, std::move(*document));
 }
 
+// Read through the same folder source the scene manager reads the built-in content through, so
+// the texts are the very bytes it will be given.
 Parsed readAndParse(const std::filesystem::path& contentFolder, const std::string& scene,
                     std::promise<Parsed> sceneReady) {
+    FolderSceneSource folder(contentFolder);
     std::set<std::string, std::less<>> seen;
-    std::vector<std::filesystem::path> queue;
-    const auto templatesFolder = contentFolder / "templates";
+    std::vector<std::string> queue;
     Parsed own;
-    parseFile(contentFolder / "scenes" / (scene + ".scene.json"), templatesFolder, seen, queue, own);
+    parseText(folder.scene(scene), seen, queue, own);
     sceneReady.set_value(std::move(own)); // the load asks for the scene before the templates
     Parsed out;
     while (!queue.empty()) {
-        const auto file = std::move(queue.back());
+        const std::string name = std::move(queue.back());
         queue.pop_back();
-        parseFile(file, templatesFolder, seen, queue, out);
+        parseText(folder.sceneTemplate(name), seen, queue, out);
     }
     return out;
 }
@@ -108,9 +96,6 @@ void gather(std::future<Parsed>& work, Parsed& parsed) {
 } // namespace
 
 void readSceneAhead(const std::filesystem::path& contentFolder, const std::string& scene) {
-    if (!isPlainName(scene)) {
-        return;
-    }
     Ahead& a = ahead();
     const std::lock_guard lock(a.mutex);
     try {

@@ -321,8 +321,7 @@ void Dispatcher::detach() {
     ++slot().generation;
 }
 
-Dispatcher::Dispatcher(engine::Application& application)
-    : application_(&application), framesWait_(application.framesWaitForWorkers()) {}
+Dispatcher::Dispatcher(engine::Application& application) : application_(&application) {}
 
 // The transfer library and thread start with the first request.
 void Dispatcher::startWorker() {
@@ -574,7 +573,7 @@ void Dispatcher::pump() {
     std::vector<Finished> finished;
     {
         std::unique_lock lock(mutex_);
-        if (framesWait_) {
+        if (application_->framesWaitForWorkers()) { // the virtual clock's frames, unless told otherwise
             waitForPass(lock);
         }
         finished.swap(finished_);

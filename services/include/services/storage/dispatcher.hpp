@@ -81,8 +81,6 @@ public:
     void pump();
     // The longest a virtual-clock frame waits for a completion after the transfer thread's pass.
     void setPumpBudget(double seconds) { pumpBudgetSeconds_ = seconds; }
-    // Whether a frame waits for the transfer thread's pass (default: on the virtual clock only).
-    void setFramesWait(bool wait) { framesWait_ = wait; }
 
     // Registry of requests in flight: key (the request's address and id) to progress 0..1.
     const std::map<std::string, float>& requestsInFlight() const { return registry_; }
@@ -123,7 +121,6 @@ private:
     std::map<std::string, float> registry_;
     RequestId nextId_ = 1;
     double pumpBudgetSeconds_ = 0.004;
-    bool framesWait_ = false;
     std::shared_ptr<std::string> spareBody_; // the last delivered body, reused once nobody holds it
     std::chrono::steady_clock::time_point lastActive_{};
 
